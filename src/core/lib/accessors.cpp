@@ -1,0 +1,154 @@
+// The small read-only methods of CoreGraph: rows, the edge test, degrees,
+// edges in G.edges order, native edges, weight-column names and flags, the
+// edge count. Each keeps the interpreter lock for the whole call.
+#include <algorithm>
+
+#include "lib/methods.h"
+
+namespace tamsel::lib {
+namespace {
+
+constexpr const char* V_PARAM[] = {"v"};
+constexpr py::Signature NEIGHBORS{"CoreGraph.neighbors", V_PARAM, 1, 1};
+constexpr py::Signature PREDECESSORS{"CoreGraph.predecessors", V_PARAM, 1, 1};
+constexpr const char* UV_PARAMS[] = {"u", "v"};
+constexpr py::Signature HAS_EDGE{"CoreGraph.has_edge", UV_PARAMS, 2, 2};
+constexpr const char* ATTR_PARAM[] = {"attr"};
+constexpr py::Signature WEIGHT_INFO{"CoreGraph.weight_info", ATTR_PARAM, 1, 0};
+constexpr py::Signature WEIGHT_MIXED{"CoreGraph.weight_mixed", ATTR_PARAM, 1, 0};
+
+// The converted column named by the optional `attr` argument, if any.
+const graph::Weights* column_of(const graph::CoreGraph& g, PyObject* attr) {
+  const auto name = py::to_opt_name(attr, "attr");
+  if (!name) return nullptr;
+  auto it = g.weights.find(*name);
+  return it == g.weights.end() ? nullptr : &it->second;
+}
+
+}  // namespace
+
+TAMSEL_METHOD_NOARGS(method_has_exact_pred) {
+  return py::frame([&] { return py::new_bool(graph_of(self).has_exact_pred()).release(); });
+}
+
+TAMSEL_METHOD_NOARGS(method_is_native) {
+  return py::frame([&] { return py::new_bool(graph_of(self).native.has_value()).release(); });
+}
+
+TAMSEL_METHOD(method_neighbors) {
+  return py::frame([&] {
+    auto a = py::bind_args<1>(NEIGHBORS, args, nargs, kwnames);
+    const auto& g = graph_of(self);
+    const std::uint32_t v = checked_position(g, py::to_position(a[0], "v"));
+    return py::list_of_u32(g.out.neighbors(v)).release();
+  });
+}
+
+TAMSEL_METHOD(method_predecessors) {
+  return py::frame([&] {
+    auto a = py::bind_args<1>(PREDECESSORS, args, nargs, kwnames);
+    const auto& g = graph_of(self);
+    const std::uint32_t v = checked_position(g, py::to_position(a[0], "v"));
+    const graph::Csr& rows = g.pred ? *g.pred : g.out;
+    return py::list_of_u32(rows.neighbors(v)).release();
+  });
+}
+
+TAMSEL_METHOD(method_has_edge) {
+  return py::frame([&] {
+    auto a = py::bind_args<2>(HAS_EDGE, args, nargs, kwnames);
+    const auto& g = graph_of(self);
+    const std::uint64_t u64 = py::to_position(a[0], "u");
+    const std::uint64_t v64 = py::to_position(a[1], "v");
+    const std::uint32_t u = checked_position(g, u64);
+    const std::uint32_t v = checked_position(g, v64);
+    const auto row = g.out.neighbors(u);
+    return py::new_bool(std::find(row.begin(), row.end(), v) != row.end()).release();
+  });
+}
+
+TAMSEL_METHOD_NOARGS(method_degrees) {
+  return py::frame([&] { return py::list_of_u64(graph_of(self).degrees()).release(); });
+}
+
+TAMSEL_METHOD_NOARGS(method_edges_in_order) {
+  return py::frame([&] {
+    const auto& g = graph_of(self);
+    // for u in nodes: for s in row(u): skip t < u when undirected
+    std::vector<std::uint32_t> us, vs, ids;
+    const std::uint64_t m = g.out.num_slots();
+    us.reserve(m);
+    vs.reserve(m);
+    for (std::uint64_t u = 0; u < g.n; ++u) {
+      const graph::SlotRange r = g.out.slots(static_cast<std::uint32_t>(u));
+      for (std::uint64_t s = r.begin; s < r.end; ++s) {
+        const std::uint32_t t = g.out.targets[s];
+        if (!g.directed && t < u) continue;
+        us.push_back(static_cast<std::uint32_t>(u));
+        vs.push_back(t);
+        if (g.native) ids.push_back(g.native->slot_edge[s]);
+      }
+    }
+    py::Ref ulist = py::list_of_u32(us);
+    py::Ref vlist = py::list_of_u32(vs);
+    py::Ref idlist = g.native ? py::list_of_u32(ids) : py::none();
+    return py::tuple_of({ulist.release(), vlist.release(), idlist.release()}).release();
+  });
+}
+
+TAMSEL_METHOD_NOARGS(method_native_edges) {
+  return py::frame([&] {
+    const auto& g = graph_of(self);
+    if (!g.native) return py::none().release();
+    const graph::NativeEdges& ne = *g.native;
+    py::Ref src = py::list_of_u32(ne.src);
+    py::Ref dst = py::list_of_u32(ne.dst);
+    py::Ref attrs = py::new_list(static_cast<Py_ssize_t>(ne.attrs.size()));
+    for (std::size_t i = 0; i < ne.attrs.size(); ++i) {
+      const graph::EdgeAttr& a = ne.attrs[i];
+      py::Ref name = py::new_str(a.name);
+      py::Ref values = py::list_of_f64(a.values);
+      py::Ref kinds = py::new_bytes(std::string_view(reinterpret_cast<const char*>(a.kinds.data()), a.kinds.size()));
+      py::list_set(attrs.get(), static_cast<Py_ssize_t>(i),
+                   py::tuple_of({name.release(), values.release(), kinds.release()}));
+    }
+    return py::tuple_of({src.release(), dst.release(), attrs.release()}).release();
+  });
+}
+
+TAMSEL_METHOD_NOARGS(method_attribute_names) {
+  return py::frame([&] {
+    const auto& g = graph_of(self);
+    std::vector<std::string_view> names;
+    for (const auto& [name, w] : g.weights) names.push_back(name);
+    std::stable_sort(names.begin(), names.end());  // by UTF-8 bytes
+    py::Ref list = py::new_list(static_cast<Py_ssize_t>(names.size()));
+    for (std::size_t i = 0; i < names.size(); ++i)
+      py::list_set(list.get(), static_cast<Py_ssize_t>(i), py::new_str(names[i]));
+    return list.release();
+  });
+}
+
+TAMSEL_METHOD_NOARGS(method_number_of_edges) {
+  return py::frame([&] { return py::new_u64(graph_of(self).number_of_edges()).release(); });
+}
+
+TAMSEL_METHOD(method_weight_info) {
+  return py::frame([&] {
+    auto a = py::bind_args<1>(WEIGHT_INFO, args, nargs, kwnames);
+    const graph::Weights* w = column_of(graph_of(self), a[0]);
+    const bool all_int = w ? w->all_int : true;
+    const bool hidden = w ? w->has_hidden : false;
+    return py::tuple_of({py::new_bool(all_int).release(), py::new_bool(hidden).release()}).release();
+  });
+}
+
+TAMSEL_METHOD(method_weight_mixed) {
+  return py::frame([&] {
+    auto a = py::bind_args<1>(WEIGHT_MIXED, args, nargs, kwnames);
+    const graph::Weights* w = column_of(graph_of(self), a[0]);
+    return py::new_bool(w && w->any_int && !w->all_int).release();
+  });
+}
+
+}  // namespace tamsel::lib

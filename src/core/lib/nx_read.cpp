@@ -1,0 +1,264 @@
+// The NetworkX reader: NodeIndex, read_adj and parse_value. Runs with the
+// interpreter lock held throughout, since Python code may run at every
+// lookup; dict rows are walked with the dict's own iteration, dict attribute
+// mappings read with a direct lookup.
+#include "lib/nx_read.h"
+
+#include <cmath>
+#include <limits>
+
+namespace tamsel::lib {
+namespace {
+
+constexpr long long MAX_EXACT_INT = 9007199254740992LL;  // 2^53
+
+[[noreturn]] void not_implemented(const char* message) { py::raise(PyExc_NotImplementedError, message); }
+
+Parsed integer_value(PyObject* v) {
+  long long x = PyLong_AsLongLong(v);
+  if (x == -1 && PyErr_Occurred()) {
+    PyErr_Clear();
+    not_implemented("integer edge weight is too large");
+  }
+  if (x > MAX_EXACT_INT || x < -MAX_EXACT_INT) not_implemented("integer edge weight is too large");
+  return {static_cast<double>(x), ParsedKind::Int};
+}
+
+Parsed float_value(double x) {
+  if (std::isnan(x)) not_implemented("NaN edge weights are not supported");
+  return {x, ParsedKind::Float};
+}
+
+bool attribute_error_pending() {
+  if (!PyErr_ExceptionMatches(PyExc_AttributeError)) return false;
+  PyErr_Clear();
+  return true;
+}
+
+}  // namespace
+
+Parsed parse_value(PyObject* v) {
+  if (v == Py_None) return {std::numeric_limits<double>::quiet_NaN(), ParsedKind::None};
+  if (PyFloat_Check(v)) return float_value(PyFloat_AsDouble(v));
+  if (PyLong_Check(v)) return integer_value(v);
+  if (py::Ref index = py::Ref::steal(PyObject_GetAttrString(v, "__index__"))) return integer_value(v);
+  if (!attribute_error_pending()) throw py::Error{};
+  py::Ref dtype = py::Ref::steal(PyObject_GetAttrString(v, "dtype"));
+  if (!dtype && !attribute_error_pending()) throw py::Error{};
+  if (dtype) {
+    double x = PyFloat_AsDouble(v);
+    if (!(x == -1.0 && PyErr_Occurred())) return float_value(x);
+    PyErr_Clear();
+  }
+  py::Ref name = py::own(PyType_GetName(Py_TYPE(v)));
+  PyErr_Format(PyExc_NotImplementedError, "unsupported edge weight type: %U", name.get());
+  throw py::Error{};
+}
+
+NodeIndex::NodeIndex(PyObject* nodes, PyObject* index) : index_(index) {
+  n_ = static_cast<std::uint64_t>(PyList_Size(nodes));
+  identity_ = true;
+  for (std::uint64_t i = 0; i < n_ && identity_; ++i) {
+    PyObject* item = PyList_GetItem(nodes, static_cast<Py_ssize_t>(i));
+    if (!item || !PyLong_CheckExact(item)) {
+      identity_ = false;
+      break;
+    }
+    unsigned long long x = PyLong_AsUnsignedLongLong(item);
+    if (x == static_cast<unsigned long long>(-1) && PyErr_Occurred()) {
+      PyErr_Clear();
+      identity_ = false;
+    } else if (x != i) {
+      identity_ = false;
+    }
+  }
+  PyErr_Clear();
+  if (identity_) return;
+  by_address_.reserve(n_);
+  for (std::uint64_t i = 0; i < n_; ++i) {
+    PyObject* item = PyList_GetItem(nodes, static_cast<Py_ssize_t>(i));
+    if (!item) {  // the list shrank meanwhile (only Python code could do that)
+      PyErr_Clear();
+      break;
+    }
+    by_address_.insert(reinterpret_cast<std::uintptr_t>(item), static_cast<std::uint32_t>(i));
+  }
+}
+
+std::uint32_t NodeIndex::lookup(PyObject* v) const {
+  if (identity_) {
+    if (PyLong_CheckExact(v)) {
+      unsigned long long x = PyLong_AsUnsignedLongLong(v);
+      if (!(x == static_cast<unsigned long long>(-1) && PyErr_Occurred())) {
+        if (x < n_) return static_cast<std::uint32_t>(x);
+      } else {
+        PyErr_Clear();
+      }
+    }
+  } else if (auto pos = by_address_.find(reinterpret_cast<std::uintptr_t>(v))) {
+    return *pos;
+  }
+  PyObject* found = PyDict_GetItemWithError(index_, v);
+  if (!found) {
+    if (PyErr_Occurred()) throw py::Error{};
+    py::raise(PyExc_ValueError, "adjacency refers to a node missing from G");
+  }
+  py::Ref hold = py::Ref::borrow(found);
+  const std::uint32_t pos = py::as_u32(found);
+  if (pos >= n_) {
+    PyErr_Format(PyExc_ValueError, "index maps a node to position %lu, beyond the %llu nodes of the node list",
+                 static_cast<unsigned long>(pos), static_cast<unsigned long long>(n_));
+    throw py::Error{};
+  }
+  return pos;
+}
+
+std::vector<Attr> to_attrs(PyObject* o, const char* param) {
+  return py::noted(param, [&] {
+    std::vector<Attr> attrs;
+    py::for_each_in_sequence(
+        o,
+        [](PyObject* item, void* ctx) {
+          if (!PyTuple_Check(item)) py::raise_cast(item, "tuple");
+          const Py_ssize_t len = PyTuple_Size(item);
+          if (len != 2) {
+            PyErr_Format(PyExc_ValueError, "expected tuple of length 2, but got tuple of length %zd", len);
+            throw py::Error{};
+          }
+          static_cast<std::vector<Attr>*>(ctx)->push_back(
+              {py::Ref::borrow(PyTuple_GetItem(item, 0)), py::Ref::borrow(PyTuple_GetItem(item, 1))});
+        },
+        &attrs);
+    return attrs;
+  });
+}
+
+namespace {
+
+// d[name] with the default when missing: a direct lookup on dicts, d.get()
+// on other mappings.
+py::Ref attribute_of(PyObject* d, const Attr& attr) {
+  if (PyDict_Check(d)) {
+    PyObject* found = PyDict_GetItemWithError(d, attr.name.get());
+    if (found) return py::Ref::borrow(found);
+    if (PyErr_Occurred()) throw py::Error{};
+    return py::Ref::borrow(attr.deflt.get());
+  }
+  return py::own(PyObject_CallMethod(d, "get", "OO", attr.name.get(), attr.deflt.get()));
+}
+
+// The minimum over the parallel edges of a multigraph entry; the first of
+// equal minima (0.0 against -0.0 included) keeps its value and kind.
+Parsed multigraph_minimum(PyObject* data, const Attr& attr) {
+  py::Ref values = py::own(PyObject_CallMethod(data, "values", nullptr));
+  py::Ref it = py::own(PyObject_GetIter(values.get()));
+  std::optional<Parsed> best;
+  while (PyObject* raw = PyIter_Next(it.get())) {
+    py::Ref edge = py::Ref::steal(raw);
+    py::Ref value = attribute_of(edge.get(), attr);
+    const Parsed p = parse_value(value.get());
+    if (!best) {
+      best = p;
+      continue;
+    }
+    if (best->kind == ParsedKind::None || p.kind == ParsedKind::None)
+      not_implemented("None weights among parallel edges");
+    if (p.value < best->value) best = p;
+  }
+  if (PyErr_Occurred()) throw py::Error{};
+  if (!best) not_implemented("edge without keys");
+  return *best;
+}
+
+struct RowWriter {
+  const NodeIndex& index;
+  const std::vector<Attr>& attrs;
+  std::vector<Flags>& flags;
+  bool multigraph;
+  AdjRows& rows;
+
+  void entry(PyObject* neighbor, PyObject* data) {
+    rows.csr.targets.push_back(index.lookup(neighbor));
+    for (std::size_t k = 0; k < attrs.size(); ++k) {
+      Parsed p;
+      if (multigraph) {
+        p = multigraph_minimum(data, attrs[k]);
+      } else {
+        py::Ref value = attribute_of(data, attrs[k]);
+        p = parse_value(value.get());
+      }
+      Flags& f = flags[k];
+      switch (p.kind) {
+        case ParsedKind::None: f.has_hidden = true; break;
+        case ParsedKind::Int: f.any_int = true; break;
+        case ParsedKind::Float: f.all_int = false; break;
+      }
+      rows.columns[k].push_back(p.value);
+    }
+  }
+
+  void dict_row(PyObject* row) {
+    const Py_ssize_t start = PyDict_Size(row);
+    Py_ssize_t pos = 0, seen = 0;
+    PyObject *key, *value;
+    for (;;) {
+      if (PyDict_Size(row) != start) internal_failure("dictionary changed size during iteration");
+      if (!PyDict_Next(row, &pos, &key, &value)) break;
+      if (++seen > start) internal_failure("dictionary keys changed during iteration");
+      // Hold both: lookups may run Python code that changes the row.
+      py::Ref k = py::Ref::borrow(key), v = py::Ref::borrow(value);
+      entry(k.get(), v.get());
+    }
+  }
+
+  void mapping_row(PyObject* row) {
+    py::Ref items = py::own(PyObject_CallMethod(row, "items", nullptr));
+    py::Ref it = py::own(PyObject_GetIter(items.get()));
+    while (PyObject* raw = PyIter_Next(it.get())) {
+      py::Ref item = py::Ref::steal(raw);
+      if (!PyTuple_Check(item.get())) py::raise_cast(item.get(), "tuple");
+      const Py_ssize_t len = PyTuple_Size(item.get());
+      if (len != 2) {
+        PyErr_Format(PyExc_ValueError, "expected tuple of length 2, but got tuple of length %zd", len);
+        throw py::Error{};
+      }
+      entry(PyTuple_GetItem(item.get(), 0), PyTuple_GetItem(item.get(), 1));
+    }
+    if (PyErr_Occurred()) throw py::Error{};
+  }
+};
+
+}  // namespace
+
+AdjRows read_adj(PyObject* nodes, const NodeIndex& index, PyObject* adj,
+                 const std::vector<Attr>& attrs, std::vector<Flags>& flags, bool multigraph) {
+  const std::uint64_t n = index.size();
+  AdjRows rows;
+  rows.csr.offsets.reserve(n + 1);
+  rows.csr.offsets.push_back(0);
+  rows.columns.resize(attrs.size());
+  RowWriter writer{index, attrs, flags, multigraph, rows};
+  for (std::uint64_t i = 0; i < n; ++i) {
+    // A node list that shrank under a callback ends the walk; the rows of the
+    // missing nodes stay empty, so the offsets still hold n+1 entries.
+    if (static_cast<std::uint64_t>(PyList_Size(nodes)) <= i) break;
+    py::Ref node = py::Ref::borrow(PyList_GetItem(nodes, static_cast<Py_ssize_t>(i)));
+    py::Ref row = py::own(PyObject_GetItem(adj, node.get()));
+    if (PyDict_Check(row.get()))
+      writer.dict_row(row.get());
+    else
+      writer.mapping_row(row.get());
+    rows.csr.offsets.push_back(rows.csr.targets.size());
+  }
+  while (rows.csr.offsets.size() < n + 1) rows.csr.offsets.push_back(rows.csr.targets.size());
+  return rows;
+}
+
+std::vector<std::string> attr_names(const std::vector<Attr>& attrs) {
+  std::vector<std::string> names;
+  names.reserve(attrs.size());
+  for (const Attr& a : attrs) names.push_back(py::as_str(a.name.get()));
+  return names;
+}
+
+}  // namespace tamsel::lib

@@ -1,0 +1,72 @@
+// Conversions between Python objects and native values: one function per
+// conversion kind of the call frame, each adding the exception note
+// "while processing '<name>'" on failure, and the builders of results.
+// All of these run with the interpreter lock held.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "py/frame.h"
+
+namespace tamsel::py {
+
+// Adds the note "while processing '<name>'" to the pending exception.
+void add_note(const char* name) noexcept;
+
+// Runs `convert()`; a failure gets the note naming `name` and passes on.
+template <class F>
+decltype(auto) noted(const char* name, F&& convert) {
+  try {
+    return convert();
+  } catch (const Error&) {
+    add_note(name);
+    throw;
+  }
+}
+
+// Unnoted element conversions (for values inside caller containers).
+std::uint64_t as_u64(PyObject* o);      // __index__, then unsigned 64-bit
+std::uint32_t as_u32(PyObject* o);      // __index__ to i64, then 0..4294967295
+double as_f64(PyObject* o);             // the interpreter's float conversion
+bool as_flag(PyObject* o);              // True/False or a NumPy boolean scalar
+std::string as_str(PyObject* o);        // a str, as UTF-8
+// Iterates a sequence that is not a str, calling `item(obj)` for each item.
+void for_each_in_sequence(PyObject* o, void (*item)(PyObject*, void*), void* ctx);
+
+// Conversion kinds (noted with the parameter name).
+std::uint64_t to_position(PyObject* o, const char* name);  // also "unsigned count"
+std::vector<std::uint32_t> to_u32_list(PyObject* o, const char* name);
+std::optional<std::vector<std::uint32_t>> to_opt_u32_list(PyObject* o, const char* name);
+double to_f64(PyObject* o, const char* name);
+std::optional<double> to_opt_f64(PyObject* o, const char* name);
+std::vector<double> to_f64_list(PyObject* o, const char* name);
+std::optional<std::vector<double>> to_opt_f64_list(PyObject* o, const char* name);
+bool to_flag(PyObject* o, const char* name);
+bool to_flag_or(PyObject* o, const char* name, bool absent);  // omitted -> `absent`
+std::string to_name(PyObject* o, const char* name);
+std::optional<std::string> to_opt_name(PyObject* o, const char* name);  // omitted/None -> absent
+std::string_view to_bytes(PyObject* o, const char* name);  // borrowed from `o`
+PyObject* to_list(PyObject* o, const char* name);  // a list (or subclass), else the cast error
+PyObject* to_dict(PyObject* o, const char* name);  // a dict (or subclass), else the cast error
+
+// Result builders (new references).
+Ref new_bool(bool v);
+Ref new_u64(std::uint64_t v);
+Ref new_f64(double v);
+Ref new_str(std::string_view utf8);
+Ref new_bytes(std::string_view data);
+Ref list_of_u32(std::span<const std::uint32_t> v);
+Ref list_of_u64(std::span<const std::uint64_t> v);
+Ref list_of_f64(std::span<const double> v);
+Ref new_list(Py_ssize_t size);
+// Stores `item` (stolen) at `i` of a new list or tuple.
+void list_set(PyObject* list, Py_ssize_t i, Ref item);
+Ref tuple_of(std::initializer_list<PyObject*> items);  // steals every item
+Ref none();
+
+}  // namespace tamsel::py
