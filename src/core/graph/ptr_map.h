@@ -42,6 +42,14 @@ class PtrMap {
     }
   }
 
+  // Starts loading the table slot of `key` (a lookup follows soon).
+  void prefetch(std::uintptr_t key) const {
+    if (keys_.empty()) return;
+    const std::uint64_t i = slot_of(key);
+    __builtin_prefetch(&keys_[i]);
+    __builtin_prefetch(&values_[i]);
+  }
+
   bool empty() const { return size_ == 0; }
 
  private:

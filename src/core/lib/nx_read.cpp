@@ -170,6 +170,71 @@ Parsed multigraph_minimum(PyObject* data, const Attr& attr) {
   return *best;
 }
 
+// One adjacency row fetched ahead of its walk. For a dict row its entries
+// are gathered with the dict's own iteration (no Python code runs while they
+// are gathered) and held as strong references, and their objects are
+// prefetched: the rows of a large graph lie scattered in memory, and touching
+// the next row's neighbour and data objects while the current row is walked
+// hides most of that latency.
+struct HeldRow {
+  py::Ref row;
+  bool is_dict = false;
+  Py_ssize_t start = 0;
+  Py_ssize_t pos = 0;
+  std::vector<PyObject*> items;  // neighbour, data, neighbour, data, ... (owned)
+
+  HeldRow() = default;
+  HeldRow(const HeldRow&) = delete;
+  HeldRow& operator=(const HeldRow&) = delete;
+  ~HeldRow() { clear(); }
+
+  void clear() {
+    for (PyObject* p : items) Py_DECREF(p);
+    items.clear();
+    row.reset();
+  }
+
+  // Touches the attribute values of every entry ahead of the walk so that
+  // their memory is on its way when the walk reads them. Only exact dicts
+  // with exact str names are looked at; nothing found is kept (the walk
+  // looks every value up again in order and raises any error there).
+  void prefetch_attributes(const NodeIndex& index, const std::vector<Attr>& attrs) const {
+    if (!is_dict) return;
+    for (std::size_t j = 0; j < items.size(); j += 2) index.prefetch(items[j]);
+    for (const Attr& a : attrs)
+      if (!PyUnicode_CheckExact(a.name.get())) return;
+    for (std::size_t j = 1; j < items.size(); j += 2) {
+      PyObject* data = items[j];
+      if (!PyDict_CheckExact(data)) continue;
+      for (const Attr& a : attrs) {
+        if (PyObject* v = PyDict_GetItemWithError(data, a.name.get()))
+          __builtin_prefetch(v);
+        else if (PyErr_Occurred())
+          PyErr_Clear();
+      }
+    }
+  }
+
+  void hold(py::Ref r) {
+    clear();
+    row = std::move(r);
+    is_dict = PyDict_Check(row.get());
+    if (!is_dict) return;
+    start = PyDict_Size(row.get());
+    pos = 0;
+    items.reserve(2 * static_cast<std::size_t>(start));
+    PyObject *key, *value;
+    while (PyDict_Next(row.get(), &pos, &key, &value)) {
+      __builtin_prefetch(key);
+      __builtin_prefetch(value);
+      items.push_back(key);
+      items.push_back(value);
+    }
+    // No Python code ran since the entries were read, so they are all alive.
+    for (PyObject* p : items) Py_INCREF(p);
+  }
+};
+
 struct RowWriter {
   const NodeIndex& index;
   const std::vector<Attr>& attrs;
@@ -197,18 +262,19 @@ struct RowWriter {
     }
   }
 
-  void dict_row(PyObject* row) {
-    const Py_ssize_t start = PyDict_Size(row);
-    Py_ssize_t pos = 0, seen = 0;
-    PyObject *key, *value;
-    for (;;) {
-      if (PyDict_Size(row) != start) internal_failure("dictionary changed size during iteration");
-      if (!PyDict_Next(row, &pos, &key, &value)) break;
-      if (++seen > start) internal_failure("dictionary keys changed during iteration");
-      // Hold both: lookups may run Python code that changes the row.
-      py::Ref k = py::Ref::borrow(key), v = py::Ref::borrow(value);
-      entry(k.get(), v.get());
+  // Walks a dict row whose entries were gathered ahead (see HeldRow): the
+  // size is compared with the size at the start before every step, and a
+  // row that yields more entries than it held fails.
+  void dict_row(HeldRow& held) {
+    PyObject* row = held.row.get();
+    const std::size_t count = held.items.size() / 2;
+    for (std::size_t j = 0; j < count; ++j) {
+      if (PyDict_Size(row) != held.start) internal_failure("dictionary changed size during iteration");
+      entry(held.items[2 * j], held.items[2 * j + 1]);
     }
+    if (PyDict_Size(row) != held.start) internal_failure("dictionary changed size during iteration");
+    PyObject *key, *value;
+    if (PyDict_Next(row, &held.pos, &key, &value)) internal_failure("dictionary keys changed during iteration");
   }
 
   void mapping_row(PyObject* row) {
@@ -238,17 +304,37 @@ AdjRows read_adj(PyObject* nodes, const NodeIndex& index, PyObject* adj,
   rows.csr.offsets.push_back(0);
   rows.columns.resize(attrs.size());
   RowWriter writer{index, attrs, flags, multigraph, rows};
-  for (std::uint64_t i = 0; i < n; ++i) {
-    // A node list that shrank under a callback ends the walk; the rows of the
-    // missing nodes stay empty, so the offsets still hold n+1 entries.
-    if (static_cast<std::uint64_t>(PyList_Size(nodes)) <= i) break;
+  // A node list that shrank under a callback ends the walk; the rows of the
+  // missing nodes stay empty, so the offsets still hold n+1 entries.
+  auto fetch = [&](std::uint64_t i, HeldRow& into) {
+    if (i >= n || static_cast<std::uint64_t>(PyList_Size(nodes)) <= i) return false;
     py::Ref node = py::Ref::borrow(PyList_GetItem(nodes, static_cast<Py_ssize_t>(i)));
-    py::Ref row = py::own(PyObject_GetItem(adj, node.get()));
-    if (PyDict_Check(row.get()))
-      writer.dict_row(row.get());
+    into.hold(py::own(PyObject_GetItem(adj, node.get())));
+    return true;
+  };
+  // Three rows in flight: row i+2 is gathered (its objects prefetched), row
+  // i+1 has its attribute values prefetched, row i is walked.
+  HeldRow ring[3];
+  const bool early = !multigraph;
+  bool live[3] = {false, false, false};
+  live[0] = fetch(0, ring[0]);
+  live[1] = live[0] && fetch(1, ring[1]);
+  if (early && live[0]) ring[0].prefetch_attributes(index, attrs);
+  for (std::uint64_t i = 0; live[i % 3]; ++i) {
+    HeldRow& current = ring[i % 3];
+    HeldRow& ahead = ring[(i + 1) % 3];
+    HeldRow& far = ring[(i + 2) % 3];
+    live[(i + 2) % 3] = live[(i + 1) % 3] && fetch(i + 2, far);
+    if (early && live[(i + 1) % 3]) ahead.prefetch_attributes(index, attrs);
+    if (current.is_dict)
+      writer.dict_row(current);
     else
-      writer.mapping_row(row.get());
+      writer.mapping_row(current.row.get());
     rows.csr.offsets.push_back(rows.csr.targets.size());
+    current.clear();
+    live[i % 3] = false;
+    // A callback of this row may have shortened the list below the next node.
+    if (static_cast<std::uint64_t>(PyList_Size(nodes)) <= i + 1) break;
   }
   while (rows.csr.offsets.size() < n + 1) rows.csr.offsets.push_back(rows.csr.targets.size());
   return rows;

@@ -32,6 +32,10 @@ class NodeIndex {
  public:
   NodeIndex(PyObject* nodes, PyObject* index);
   std::uint32_t lookup(PyObject* v) const;
+  // Starts loading what lookup(v) will read (the address map's slot).
+  void prefetch(PyObject* v) const {
+    if (!identity_) by_address_.prefetch(reinterpret_cast<std::uintptr_t>(v));
+  }
   std::uint64_t size() const { return n_; }
 
  private:

@@ -1,0 +1,123 @@
+"""Seeded NetworkX graphs for differential tests, and conversion helpers.
+
+Every recipe is deterministic (fixed integer seeds). `convert` builds a
+CoreGraph the way a Python layer would and returns the node list with it, so
+that positions map back to nodes with `nodes[i]`.
+"""
+
+import math
+import random
+
+import networkx as nx
+
+from tamsel import _core
+
+DELETE = object()
+
+WEIGHT_KINDS = {
+    "int": lambda r: r.randint(1, 9),
+    "float": lambda r: r.random() * 10,
+    "tiefloat": lambda r: r.choice([0.1, 0.2, 0.3, 0.7, 1.1]),
+    "zero": lambda r: r.choice([0, 0.0, 1, 2.5]),
+    "mixed": lambda r: r.choice([1, 2, 0.5, 1.5, 3]),
+    "missing": lambda r: r.choice([1.5, 2.25, DELETE]),
+    "none": lambda r: r.choice([1.0, 2.0, 3.5, None]),
+    "bool": lambda r: r.choice([True, 2, 0.5]),
+    "neg": lambda r: r.choice([1.0, 2.0, -0.5, 3.0]),
+    "inf": lambda r: r.choice([1.0, 2.0, math.inf]),
+}
+
+
+def convert(G, weights=("weight",), default=1):
+    """(CoreGraph, nodes, index) for G, converting the named attributes."""
+    nodes = list(G)
+    index = {v: i for i, v in enumerate(nodes)}
+    g = _core.build_graph(nodes, index, G._adj, G.is_directed(),
+                          [(w, default) for w in weights], G.is_multigraph())
+    return g, nodes, index
+
+
+def with_weights(G, kind, seed=0, attr="weight"):
+    """A copy of G whose edges carry weights of the given kind."""
+    H = G.copy()
+    rng = random.Random(seed)
+    make = WEIGHT_KINDS[kind]
+    edges = H.edges(keys=True, data=True) if H.is_multigraph() else H.edges(data=True)
+    for *_, d in edges:
+        value = make(rng)
+        if value is DELETE:
+            d.pop(attr, None)
+        else:
+            d[attr] = value
+    return H
+
+
+def shuffled_copy(G, seed=0):
+    """G with nodes and edges inserted in shuffled order (rows not ascending)."""
+    rng = random.Random(seed)
+    H = G.__class__()
+    nodes = list(G.nodes(data=True))
+    rng.shuffle(nodes)
+    H.add_nodes_from(nodes)
+    edges = list(G.edges(data=True))
+    rng.shuffle(edges)
+    H.add_edges_from(edges)
+    return H
+
+
+def relabeled_strings(G, seed=0):
+    """G with nodes relabelled to shuffled strings."""
+    nodes = list(G)
+    names = [f"n{i}" for i in range(len(nodes))]
+    random.Random(seed).shuffle(names)
+    return nx.relabel_nodes(G, dict(zip(nodes, names)))
+
+
+def small_corpus():
+    """(name, graph) pairs: undirected, directed, multigraphs, trivial and
+    random graphs, with int, shuffled-int, string and mixed nodes."""
+    out = [
+        ("null", nx.null_graph()),
+        ("single", nx.empty_graph(1)),
+        ("empty4", nx.empty_graph(4)),
+        ("path6", nx.path_graph(6)),
+        ("dipath6", nx.path_graph(6, nx.DiGraph())),
+        ("cycle7", nx.cycle_graph(7)),
+        ("dicycle5", nx.cycle_graph(5, nx.DiGraph())),
+        ("k5", nx.complete_graph(5)),
+        ("dik4", nx.complete_graph(4, nx.DiGraph())),
+        ("star5", nx.star_graph(5)),
+        ("karate", nx.karate_club_graph()),
+        ("florentine", nx.florentine_families_graph()),
+        ("grid", nx.grid_2d_graph(3, 4)),
+    ]
+    for s in range(3):
+        out.append((f"gnp{s}", nx.gnp_random_graph(30, 0.12, seed=s)))
+        out.append((f"ba{s}", nx.barabasi_albert_graph(40, 2, seed=s)))
+        out.append((f"digr{s}", nx.gnp_random_graph(30, 0.08, seed=s, directed=True)))
+        out.append((f"gnm{s}", nx.gnm_random_graph(25, 70, seed=s, directed=True)))
+        out.append((f"shuf{s}", shuffled_copy(nx.gnp_random_graph(20, 0.2, seed=10 + s), seed=s)))
+        out.append((f"dishuf{s}", shuffled_copy(nx.gnp_random_graph(20, 0.15, seed=20 + s, directed=True), seed=s)))
+        out.append((f"str{s}", relabeled_strings(nx.gnp_random_graph(15, 0.25, seed=30 + s), seed=s)))
+        out.append((f"scalefree{s}", nx.scale_free_graph(30, seed=s)))
+        M = nx.MultiGraph(nx.gnp_random_graph(15, 0.25, seed=600 + s))
+        M.add_edges_from(list(M.edges())[:5])
+        out.append((f"multi{s}", M))
+    loops = nx.Graph()
+    loops.add_edges_from([(0, 1), (1, 2), (0, 0), (5, 5)])
+    loops.add_nodes_from([97, 98])
+    out.append(("loops", loops))
+    diloops = nx.DiGraph(loops)
+    out.append(("diloops", diloops))
+    mixed = nx.Graph()
+    mixed.add_edges_from([(0, "a"), ("a", (1, 2)), ((1, 2), 0), (-1, 2**40)])
+    out.append(("mixed", mixed))
+    nonid = nx.Graph()
+    nonid.add_nodes_from([0, 2, 1])
+    nonid.add_edges_from([(0, 1), (2, 1)])
+    out.append(("nonidentity", nonid))
+    backwards = nx.DiGraph()
+    backwards.add_nodes_from(range(8))
+    backwards.add_edges_from((u, v) for u in range(7, 0, -1) for v in range(u - 1, -1, -2))
+    out.append(("backwards", backwards))
+    return out
