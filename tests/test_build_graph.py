@@ -255,3 +255,16 @@ def test_transpose_rows_ascend():
     g, _, _ = convert(D)
     assert g.predecessors(0) == [1, 2]
     assert list(D._pred[0]) == [2, 1]
+
+
+def test_errors_keep_node_list_order():
+    # Row 0 refers to a missing node; row 2 is missing from the adjacency.
+    # The walk meets row 0's error first.
+    adj = {0: {7: {}}, 1: {}}
+    with pytest.raises(ValueError, match="missing from G"):
+        _core.build_graph([0, 1, 2], {0: 0, 1: 1, 2: 2}, adj, False, [])
+    adj = {0: {1: {"w": "x"}}, 1: {}, 3: {}}
+    with pytest.raises(NotImplementedError, match="unsupported edge weight type: str"):
+        _core.build_graph([0, 1, 2, 3], {0: 0, 1: 1, 2: 2, 3: 3}, adj, False, [("w", 1)])
+    with pytest.raises(KeyError):
+        _core.build_graph([0, 1, 2], {0: 0, 1: 1, 2: 2}, {0: {1: {}}, 1: {}}, False, [])

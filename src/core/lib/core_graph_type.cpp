@@ -34,6 +34,11 @@ PyObject* get_directed(PyObject* self, void*) {
 }
 
 PyMethodDef METHODS[] = {
+    TAMSEL_ROW_NOARGS("__reduce__", method_reduce,
+                      "__reduce__($self)\n--\n\nPickle support: NetworkX keeps converted graphs in the original\n"
+                      "graph's cache, so they must survive `pickle` and `copy.deepcopy`."),
+    TAMSEL_ROW("load_exact_pred", method_load_exact_pred,
+               "load_exact_pred($self, nodes, index, pred, weight_attrs, multigraph=False)\n--\n\n"),
     TAMSEL_ROW_NOARGS("has_exact_pred", method_has_exact_pred, "has_exact_pred($self)\n--\n\n"),
     TAMSEL_ROW_NOARGS("is_native", method_is_native,
                       "is_native($self)\n--\n\nBuilt natively (not converted from a NetworkX graph)."),
@@ -55,6 +60,25 @@ PyMethodDef METHODS[] = {
                "weight_info($self, attr=None)\n--\n\n`(all_int, has_hidden)` for an edge attribute (unit weights: `(True, False)`)."),
     TAMSEL_ROW("weight_mixed", method_weight_mixed,
                "weight_mixed($self, attr=None)\n--\n\nWhether an edge attribute mixes int and float values."),
+    TAMSEL_ROW("bfs_lengths", method_bfs_lengths, "bfs_lengths($self, source, cutoff)\n--\n\n"),
+    TAMSEL_ROW("dijkstra_lengths", method_dijkstra_lengths,
+               "dijkstra_lengths($self, source, weight=None, cutoff=None)\n--\n\n"),
+    TAMSEL_ROW("betweenness", method_betweenness, "betweenness($self, weight=None, endpoints=False, sources=None)\n--\n\n"),
+    TAMSEL_ROW("pagerank", method_pagerank,
+               "pagerank($self, alpha, personalization, max_iter, tol, nstart, weight, dangling, return_previous=False)"
+               "\n--\n\nPageRank scores in node order, or `None` if it didn't converge."),
+    TAMSEL_ROW("bfs_stats", method_bfs_stats,
+               "bfs_stats($self, sources=None, reverse=False)\n--\n\n"
+               "`(reached, total distance, max distance)` per source, by bit-parallel BFS."),
+    TAMSEL_ROW("dijkstra_stats", method_dijkstra_stats,
+               "dijkstra_stats($self, weight, sources=None)\n--\n\n"
+               "Per source `(reached, max distance)` or `None` on a negative cycle,\n"
+               "plus the NetworkX-ordered sum of all distances (`None` on any error)."),
+    TAMSEL_ROW("bfs_many", method_bfs_many,
+               "bfs_many($self, sources, cutoff)\n--\n\nBFS orders and levels for each source (parallel)."),
+    TAMSEL_ROW("dijkstra_many", method_dijkstra_many,
+               "dijkstra_many($self, sources, weight=None, cutoff=None)\n--\n\n"
+               "Dijkstra orders and distances per source, `None` on a negative cycle."),
     {nullptr, nullptr, 0, nullptr},
 };
 

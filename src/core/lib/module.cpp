@@ -13,6 +13,18 @@ PyMethodDef FUNCTIONS[] = {
                "Build a `CoreGraph` from NetworkX internals.\n\n"
                "`nodes` is `list(G)`, `index` maps node -> position in `nodes`, `succ` is\n"
                "`G._adj`, and `weight_attrs` is a list of `(attribute name, default)`."),
+    TAMSEL_ROW("_core_graph_from_bytes", fn_core_graph_from_bytes, "_core_graph_from_bytes(data)\n--\n\n"),
+    TAMSEL_ROW("build_native", fn_build_native,
+               "build_native(edges, nodes, directed, weight)\n--\n\n"
+               "Build from Python edges. Returns the graph, the node list and the\n"
+               "node -> position dict.\n\n"
+               "Each edge is `(u, v)`, `(u, v, weight)` (stored under `weight`) or\n"
+               "`(u, v, {attr: value})`. `nodes`, if given, are added first, in order."),
+    TAMSEL_ROW("build_native_arrays", fn_build_native_arrays,
+               "build_native_arrays(src, dst, weights, num_nodes, directed, weight)\n--\n\n"
+               "Build from raw little-endian arrays: `src`/`dst` int64 node positions and\n"
+               "optional float64 `weights`. Nodes are `0..num_nodes`."),
+    TAMSEL_ROW("_py_sum", fn_py_sum, "_py_sum(values, compensated)\n--\n\nCPython's float `sum()` (exposed for tests)."),
     {nullptr, nullptr, 0, nullptr},
 };
 

@@ -182,6 +182,7 @@ struct HeldRow {
   Py_ssize_t start = 0;
   Py_ssize_t pos = 0;
   std::vector<PyObject*> items;  // neighbour, data, neighbour, data, ... (owned)
+  py::Ref error_type, error_value, error_tb;  // the failed lookup of this row, if any
 
   HeldRow() = default;
   HeldRow(const HeldRow&) = delete;
@@ -192,6 +193,23 @@ struct HeldRow {
     for (PyObject* p : items) Py_DECREF(p);
     items.clear();
     row.reset();
+    error_type.reset();
+    error_value.reset();
+    error_tb.reset();
+  }
+
+  void save_error() {
+    PyObject *type, *value, *tb;
+    PyErr_Fetch(&type, &value, &tb);
+    error_type = py::Ref::steal(type);
+    error_value = py::Ref::steal(value);
+    error_tb = py::Ref::steal(tb);
+  }
+
+  void raise_saved_error() {
+    if (!error_type) return;
+    PyErr_Restore(error_type.release(), error_value.release(), error_tb.release());
+    throw py::Error{};
   }
 
   // Touches the attribute values of every entry ahead of the walk so that
@@ -309,7 +327,14 @@ AdjRows read_adj(PyObject* nodes, const NodeIndex& index, PyObject* adj,
   auto fetch = [&](std::uint64_t i, HeldRow& into) {
     if (i >= n || static_cast<std::uint64_t>(PyList_Size(nodes)) <= i) return false;
     py::Ref node = py::Ref::borrow(PyList_GetItem(nodes, static_cast<Py_ssize_t>(i)));
-    into.hold(py::own(PyObject_GetItem(adj, node.get())));
+    PyObject* row = PyObject_GetItem(adj, node.get());
+    if (row) {
+      into.hold(py::Ref::steal(row));
+    } else {
+      // Raised when this row's turn comes, so that errors keep node-list order.
+      into.clear();
+      into.save_error();
+    }
     return true;
   };
   // Three rows in flight: row i+2 is gathered (its objects prefetched), row
@@ -326,6 +351,7 @@ AdjRows read_adj(PyObject* nodes, const NodeIndex& index, PyObject* adj,
     HeldRow& far = ring[(i + 2) % 3];
     live[(i + 2) % 3] = live[(i + 1) % 3] && fetch(i + 2, far);
     if (early && live[(i + 1) % 3]) ahead.prefetch_attributes(index, attrs);
+    current.raise_saved_error();
     if (current.is_dict)
       writer.dict_row(current);
     else

@@ -1,0 +1,134 @@
+"""CoreGraph.bfs_stats over every source of a sparse random graph, against
+NetworkX's per-source BFS (a few sources timed, extrapolated to all) and
+rustworkx's all-sources BFS (distance_matrix, on a smaller graph since it
+fills a dense n x n matrix).
+
+How traversals are counted:
+  * 64-wide slot scans: bfs_stats runs 64 searches per chunk and every slot it
+    scans advances all of them at once, so one scan counts as 64 traversals.
+    The scans are counted exactly for a few sampled chunks (from scipy BFS
+    distances: a node's row is scanned once per distinct level at which some
+    search of the chunk first reaches it) and scaled to all chunks.
+  * per-search slot traversals: the slots that separate BFS runs would scan,
+    i.e. for every source the slots of all nodes it reaches (exact).
+Rates "per core" divide by the number of pool threads.
+
+Usage: python bench/bench_bfs_stats.py [--quick] [--threads T]
+"""
+
+import argparse
+import os
+import sys
+import time
+
+
+def parse_args():
+    p = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    p.add_argument("--quick", action="store_true", help="smaller graphs, fewer samples")
+    p.add_argument("--threads", type=int, default=int(os.environ.get("TAMSEL_NUM_THREADS", "2")),
+                   help="pool threads for tamsel and rustworkx (default 2)")
+    return p.parse_args()
+
+
+ARGS = parse_args()
+# Both pools read their size from the environment when first used.
+os.environ["TAMSEL_NUM_THREADS"] = str(ARGS.threads)
+os.environ["RAYON_NUM_THREADS"] = str(ARGS.threads)
+
+import networkx as nx  # noqa: E402
+import numpy as np  # noqa: E402
+from scipy.sparse.csgraph import shortest_path  # noqa: E402
+
+from tamsel import _core  # noqa: E402
+
+try:
+    import rustworkx as rx  # noqa: E402
+except ImportError:
+    rx = None
+
+
+def convert(G):
+    nodes = list(G)
+    index = {v: i for i, v in enumerate(nodes)}
+    return _core.build_graph(nodes, index, G._adj, G.is_directed(), [], False), nodes
+
+
+def timed(fn, *args, **kwargs):
+    t = time.perf_counter()
+    result = fn(*args, **kwargs)
+    return time.perf_counter() - t, result
+
+
+def sampled_scans(A, chunks, stats):
+    """Exact slot scans of the given source chunks; checks the chunks' stats
+    against scipy's BFS distances on the way."""
+    deg = np.diff(A.indptr)
+    scans = 0
+    for first, chunk in chunks:
+        D = shortest_path(A, method="D", unweighted=True, indices=chunk)
+        finite = np.isfinite(D)
+        for j, row in enumerate(D):
+            r = row[finite[j]]
+            assert stats[first + j] == (len(r), int(r.sum()), int(r.max())), "bfs_stats differs from scipy"
+        S = np.sort(D, axis=0)
+        distinct = np.isfinite(S[0]).astype(np.int64)
+        with np.errstate(invalid="ignore"):  # inf - inf between unreached entries
+            distinct += ((np.diff(S, axis=0) != 0) & np.isfinite(S[1:])).sum(axis=0)
+        scans += int((distinct * deg).sum())
+    return scans
+
+
+def main():
+    T = ARGS.threads
+    n = 2 * 10**4 if ARGS.quick else 10**5
+    rx_n = 2500 if ARGS.quick else 5000  # rustworkx fills a dense n x n matrix
+    nx_samples = 3 if ARGS.quick else 8
+    chunk_samples = 1 if ARGS.quick else 3
+
+    G = nx.gnm_random_graph(n, 2 * n, seed=1)
+    t_conv, (g, nodes) = timed(convert, G)
+    slots = 2 * G.number_of_edges()
+    print(f"graph: nx.gnm_random_graph({n}, {2 * n}, seed=1): {slots} slots; pool threads {T}")
+    print(f"  build_graph: {t_conv:.3f} s (once per graph, not included below)")
+
+    t_all, stats = timed(g.bfs_stats)
+    chunks = (n + 63) // 64
+    picks = sorted({round(i * (chunks - 2) / max(chunk_samples - 1, 1)) for i in range(chunk_samples)})
+    A = nx.to_scipy_sparse_array(G, nodelist=nodes, format="csr")
+    scans = sampled_scans(A, [(64 * c, list(range(64 * c, 64 * c + 64))) for c in picks], stats)
+    scans_all = scans / len(picks) * chunks
+    comp_slots = {}
+    for comp in nx.connected_components(G):
+        total = sum(G.degree(v) for v in comp)
+        for v in comp:
+            comp_slots[v] = total
+    per_search = sum(comp_slots[v] for v in nodes)
+    print(f"tamsel bfs_stats(), all {n} sources: {t_all:.3f} s")
+    print(f"  64-wide slot scans: {scans_all:.3e} (sampled {len(picks)} of {chunks} chunks)"
+          f" -> {64 * scans_all / t_all / T:.3e} traversals/s per core")
+    print(f"  per-search slot traversals: {per_search:.3e} -> {per_search / t_all / T:.3e} /s per core")
+
+    sample = nodes[:: max(1, n // nx_samples)][:nx_samples]
+    t_nx, _ = timed(lambda: [nx.single_source_shortest_path_length(G, s) for s in sample])
+    t_nx_all = t_nx / len(sample) * n
+    print(f"networkx single_source_shortest_path_length: {t_nx / len(sample) * 1e3:.1f} ms per source"
+          f" -> {t_nx_all:.0f} s for all sources (1 thread)")
+    print(f"  ratio networkx / tamsel: {t_nx_all / t_all:.0f}x wall, {t_nx_all / (t_all * T):.0f}x per core")
+
+    if rx is None:
+        print("rustworkx: not installed, skipped")
+        return
+    H = nx.gnm_random_graph(rx_n, 2 * rx_n, seed=2)
+    h, hnodes = convert(H)
+    R = rx.PyGraph()
+    R.add_nodes_from(range(rx_n))
+    R.add_edges_from_no_data(list(H.edges()))
+    t_rx, dist = timed(rx.distance_matrix, R)  # unreached pairs hold 0.0
+    t_h, hstats = timed(h.bfs_stats)
+    want = [(int(np.count_nonzero(row)) + 1, int(row.sum()), int(row.max())) for row in dist]
+    assert hstats == want, "bfs_stats differs from rustworkx"
+    print(f"rustworkx distance_matrix on nx.gnm_random_graph({rx_n}, {2 * rx_n}, seed=2), all sources,"
+          f" {T} threads: {t_rx:.3f} s; tamsel bfs_stats(): {t_h:.3f} s -> ratio {t_rx / t_h:.1f}x")
+
+if __name__ == "__main__":
+    sys.exit(main())

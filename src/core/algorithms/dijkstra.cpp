@@ -1,0 +1,121 @@
+// DijkstraState: the search loop of NetworkX's _dijkstra_multisource for one
+// source, with a sparse reset between runs. Pure C++, no Python here; runs
+// without the interpreter lock.
+#include "algorithms/dijkstra.h"
+
+#include "support/check.h"
+
+namespace tamsel::algorithms::traversal {
+
+DijkstraState::DijkstraState(std::uint64_t n) : n(n), dist(n, 0.0), mark(n, 0) {}
+
+namespace {
+
+// The relaxation loop, specialised for unit costs (no weight column) and for
+// the presence of a cutoff.
+template <bool WEIGHTED, bool CUTOFF>
+bool search(DijkstraState& s, const graph::Csr& csr, const double* w, std::uint32_t source, double cutoff) {
+  constexpr std::uint8_t SEEN = DijkstraState::SEEN, SETTLED = DijkstraState::SETTLED;
+  double* dist = s.dist.data();
+  std::uint8_t* mark = s.mark.data();
+  const std::uint64_t* offsets = csr.offsets.data();
+  const std::uint32_t* targets = csr.targets.data();
+  const std::uint64_t n = s.n;
+
+  mark[source] = SEEN;
+  s.touched.push_back(source);
+  dist[source] = 0.0;
+  std::uint64_t counter = 0;
+  s.heap.push(HeapKey{0.0, 0}, source);
+
+  // while fringe: (d, _, v) = pop(fringe); if v in dist: continue; dist[v] = d
+  //   for u, e in G._adj[v]: cost = weight(v, u, e); if cost is None: continue
+  //     vu = d + cost; if cutoff is not None and vu > cutoff: continue
+  //     if u in dist: if vu < dist[u]: raise ValueError(...)
+  //     elif u not in seen or vu < seen[u]: seen[u] = vu; push((vu, next(c), u))
+  HeapKey key;
+  std::uint32_t u;
+  while (!s.heap.empty()) {
+    s.heap.pop(key, u);
+    if (mark[u] == SETTLED) continue;  // stale: u was settled from a later, smaller push
+    const double d = key.dist;
+    mark[u] = SETTLED;
+    dist[u] = d;
+    s.order.push_back(u);
+
+    const std::uint64_t begin = offsets[u], end = offsets[u + 1];
+    // Unit costs: one candidate for the whole row.
+    const double unit_vu = d + 1.0;
+    if (!WEIGHTED && CUTOFF && unit_vu > cutoff) continue;
+    for (std::uint64_t slot = begin; slot < end; ++slot) {
+      const std::uint32_t v = targets[slot];
+      TAMSEL_CHECK(v < n, "Dijkstra: slot target out of range");
+      double vu = unit_vu;
+      if constexpr (WEIGHTED) {
+        const double cost = w[slot];
+        if (cost != cost) continue;  // hidden edge (weight None)
+        vu = d + cost;
+        if (CUTOFF && vu > cutoff) continue;
+      }
+      const std::uint8_t m = mark[v];
+      if (m == SETTLED) {
+        if (dist[v] > vu) return true;  // NegativeCycle; an equal distance is fine
+      } else if (m == SEEN) {
+        if (dist[v] > vu) {
+          dist[v] = vu;
+          s.heap.push(HeapKey{vu, ++counter}, v);
+        }
+      } else {
+        mark[v] = SEEN;
+        s.touched.push_back(v);
+        dist[v] = vu;
+        s.heap.push(HeapKey{vu, ++counter}, v);
+      }
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+bool DijkstraState::run(const graph::Csr& csr, std::optional<std::span<const double>> weights,
+                        std::uint32_t source, std::optional<double> cutoff) {
+  TAMSEL_CHECK(source < n, "Dijkstra: source out of range");
+  TAMSEL_CHECK(csr.num_rows() == n, "Dijkstra: row count differs from the state's node count");
+  TAMSEL_CHECK(!weights || weights->size() >= csr.num_slots(), "Dijkstra: weight column shorter than the rows");
+  // Undo the marks of the previous run only, whichever way it ended.
+  for (std::uint32_t t : touched) mark[t] = 0;
+  touched.clear();
+  order.clear();
+  heap.clear();
+
+  const double c = cutoff.value_or(0.0);
+  if (weights) {
+    const double* w = weights->data();
+    return cutoff ? search<true, true>(*this, csr, w, source, c) : search<true, false>(*this, csr, w, source, c);
+  }
+  return cutoff ? search<false, true>(*this, csr, nullptr, source, c)
+                : search<false, false>(*this, csr, nullptr, source, c);
+}
+
+Lengths DijkstraState::lengths() const {
+  Lengths out;
+  out.order.assign(order.begin(), order.end());
+  out.dist.resize(order.size());
+  for (std::size_t i = 0; i < order.size(); ++i) out.dist[i] = dist[order[i]];
+  return out;
+}
+
+Result<Lengths> dijkstra_lengths(const graph::Csr& csr, std::uint64_t n,
+                                 std::optional<std::span<const double>> weights, std::uint32_t source,
+                                 std::optional<double> cutoff) {
+  DijkstraState state(n);
+  if (state.run(csr, weights, source, cutoff)) return negative_cycle_error();
+  Lengths out;
+  out.dist.resize(state.order.size());
+  for (std::size_t i = 0; i < state.order.size(); ++i) out.dist[i] = state.dist[state.order[i]];
+  out.order = std::move(state.order);
+  return out;
+}
+
+}  // namespace tamsel::algorithms::traversal

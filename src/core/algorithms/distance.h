@@ -1,0 +1,61 @@
+// Per-source summaries of unweighted breadth-first searches (nodes reached,
+// sum of hop distances, largest hop distance), computed by bit-parallel BFS:
+// up to 64 searches share one scan of the rows, one bit of a 64-bit word per
+// search. No orders or levels are produced here (see traversal for those).
+// Pure C++: no Python here; everything runs without the interpreter lock.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "graph/core_graph.h"
+#include "support/alloc.h"
+
+namespace tamsel::algorithms::distance {
+
+// Summary of one unweighted BFS from one source.
+struct BfsStats {
+  std::uint64_t reached = 1;  // nodes reached, the source included (at least 1)
+  std::uint64_t total = 0;    // sum of the hop distances of the reached nodes
+  std::uint32_t max = 0;      // largest hop distance; 0 when only the source is reached
+
+  friend bool operator==(const BfsStats&, const BfsStats&) = default;
+};
+
+// Searches run together in one chunk: one per bit of a word.
+inline constexpr std::size_t BFS_CHUNK = 64;
+
+// Scratch of one piece of the parallel loop, one word per node in each array;
+// bit j stands for the j-th source of the chunk being searched. The two
+// level arrays trade roles from level to level and are all zero between
+// chunks, so only `visited` is cleared per chunk.
+struct BitParallelBfs {
+  Vec<std::uint64_t> visited;   // bit j: reached by search j
+  Vec<std::uint64_t> frontier;  // bit j: search j arrives here at the level being scanned
+  Vec<std::uint64_t> next;      // bits gathered for the following level
+
+  explicit BitParallelBfs(std::uint64_t n) : visited(n), frontier(n), next(n) {}
+};
+
+// One BfsStats per entry of `sources`, in the order of `sources` (duplicates
+// are searched independently). Walks the rows of `csr` (n rows, every target
+// below n, as every builder guarantees); every source must be below n. Runs
+// on the worker pool, one chunk of 64 consecutive sources per item; the pool
+// is looked up even when `sources` is empty. No error result: a source at or
+// beyond n, or a Csr without n rows, is an internal failure.
+Vec<BfsStats> bfs_stats(const graph::Csr& csr, std::uint64_t n,
+                        std::span<const std::uint32_t> sources);
+
+// The searches of one chunk (at most BFS_CHUNK sources, each below the
+// scratch's node count), written to `out` (same length as `chunk`). Serial,
+// on the calling thread; `scratch` must have been made for the rows of `csr`
+// and may be reused for any number of chunks.
+void bfs_stats_chunk(const graph::Csr& csr, BitParallelBfs& scratch,
+                     std::span<const std::uint32_t> chunk, std::span<BfsStats> out);
+
+// A plain queue BFS from one source: the serial reference the bit-parallel
+// kernel is tested against.
+BfsStats bfs_stats_reference(const graph::Csr& csr, std::uint64_t n, std::uint32_t source);
+
+}  // namespace tamsel::algorithms::distance

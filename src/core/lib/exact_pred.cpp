@@ -1,0 +1,49 @@
+// CoreGraph.load_exact_pred: reads G._pred with the same walker that
+// build_graph runs over G._adj and installs the rows, in NetworkX's
+// predecessor order, in the graph's set-once cache. Keeps the interpreter
+// lock for the whole call (Python code runs at every lookup).
+#include "lib/methods.h"
+#include "lib/nx_read.h"
+
+namespace tamsel::lib {
+namespace {
+
+constexpr const char* PARAMS[] = {"nodes", "index", "pred", "weight_attrs", "multigraph"};
+constexpr py::Signature SIG{"CoreGraph.load_exact_pred", PARAMS, 5, 4};
+
+}  // namespace
+
+TAMSEL_METHOD(method_load_exact_pred) {
+  return py::frame([&] {
+    auto a = py::bind_args<5>(SIG, args, nargs, kwnames);
+    PyObject* nodes = py::to_list(a[0], "nodes");
+    PyObject* index = py::to_dict(a[1], "index");
+    PyObject* pred = a[2];
+    const std::vector<Attr> attrs = to_attrs(a[3], "weight_attrs");
+    const bool multigraph = py::to_flag_or(a[4], "multigraph", false);
+
+    // The cache is the graph's only mutable part, so it is reached through
+    // the object rather than the read-only view.
+    graph::CoreGraph& g = reinterpret_cast<CoreGraphObject*>(self)->graph;
+    if (!g.directed || g.exact_pred.get()) return py::none().release();
+    if (static_cast<std::uint64_t>(PyList_Size(nodes)) != g.n)
+      py::raise(PyExc_ValueError, "node list does not match this graph");
+
+    std::vector<Flags> flags(attrs.size());  // read_adj updates them; not kept
+    const NodeIndex node_index(nodes, index);
+    AdjRows rows = read_adj(nodes, node_index, pred, attrs, flags, multigraph);
+    if (rows.csr.num_slots() != g.out.num_slots())
+      py::raise(PyExc_ValueError, "predecessors do not match this graph");
+    const std::vector<std::string> names = attr_names(attrs);
+
+    graph::ExactPred exact{std::move(rows.csr), {}};
+    for (std::size_t k = 0; k < attrs.size(); ++k)
+      exact.weights.insert_or_assign(names[k], std::move(rows.columns[k]));  // the later name wins
+    // Python code run during the walk may have filled the cache meanwhile;
+    // the value installed first then stays.
+    g.exact_pred.offer(std::move(exact));
+    return py::none().release();
+  });
+}
+
+}  // namespace tamsel::lib

@@ -1,0 +1,180 @@
+// build_native and build_native_arrays, the Python side of native
+// construction. build_native reads the caller's nodes, edge items and
+// attribute values with the lock held (Python code may run at every hash,
+// comparison and conversion) and feeds plain positions and values to the
+// shared Builder. build_native_arrays only casts its arguments and hands the
+// raw bytes to the pure builder; no Python object is read per edge. Both
+// keep the interpreter lock for the whole call.
+#include "lib/methods.h"
+#include "native/arrays.h"
+#include "native/assemble.h"
+#include "native/value.h"
+
+namespace tamsel::lib {
+namespace {
+
+constexpr const char* NATIVE_PARAMS[] = {"edges", "nodes", "directed", "weight"};
+constexpr py::Signature NATIVE_SIG{"build_native", NATIVE_PARAMS, 4, 4};
+constexpr const char* ARRAYS_PARAMS[] = {"src", "dst", "weights", "num_nodes", "directed", "weight"};
+constexpr py::Signature ARRAYS_SIG{"build_native_arrays", ARRAYS_PARAMS, 6, 6};
+constexpr std::uint64_t MAX_NODE_POSITION = 4294967294ull;
+
+bool attribute_error_cleared() {
+  if (!PyErr_ExceptionMatches(PyExc_AttributeError)) return false;
+  PyErr_Clear();
+  return true;
+}
+
+native::RawValue read_integer(PyObject* v) {
+  // The interpreter's integer conversion (calls __index__); its error is
+  // dropped and reported as a too large integer.
+  const long long x = PyLong_AsLongLong(v);
+  if (x == -1 && PyErr_Occurred()) {
+    PyErr_Clear();
+    return {native::RawValue::Shape::IntUnreadable};
+  }
+  return {native::RawValue::Shape::Int, x};
+}
+
+// The reading half of native::parse_value: what kind of number `v` is.
+// None, then exactly bool, then int (subclasses too), then anything with
+// __index__, then floats and objects with a dtype; anything else is refused.
+native::RawValue read_value(PyObject* v) {
+  using Shape = native::RawValue::Shape;
+  if (v == Py_None) return {Shape::None};
+  if (PyBool_Check(v)) return {Shape::Bool, v == Py_True ? 1 : 0};
+  if (PyLong_Check(v)) return read_integer(v);
+  // An exact float has no __index__, so its fetch is skipped.
+  if (!PyFloat_CheckExact(v)) {
+    if (py::Ref index = py::Ref::steal(PyObject_GetAttrString(v, "__index__"))) return read_integer(v);
+    if (!attribute_error_cleared()) throw py::Error{};
+    if (!PyFloat_Check(v)) {
+      py::Ref dtype = py::Ref::steal(PyObject_GetAttrString(v, "dtype"));
+      if (!dtype) {
+        if (!attribute_error_cleared()) throw py::Error{};
+        py::Ref name = py::own(PyType_GetName(Py_TYPE(v)));
+        py::raise(native::not_numeric(py::as_str(name.get())));
+      }
+    }
+  }
+  const double x = PyFloat_AsDouble(v);
+  if (x == -1.0 && PyErr_Occurred()) throw py::Error{};
+  return {Shape::Float, 0, x};
+}
+
+native::Value parse_value(PyObject* v) { return py::unwrap(native::parse_value(read_value(v))); }
+
+// Node positions in order of first appearance, as a list and a dict the
+// caller receives. Nodes are told apart as dict keys (1, 1.0 and True are one
+// node; the first form seen is kept).
+struct NodeIds {
+  py::Ref list = py::own(PyList_New(0));
+  py::Ref dict = py::own(PyDict_New());
+
+  std::uint32_t of(PyObject* node) {
+    if (PyObject* found = PyDict_GetItemWithError(dict.get(), node))
+      return static_cast<std::uint32_t>(PyLong_AsUnsignedLong(found));  // an int stored below
+    if (PyErr_Occurred()) throw py::Error{};
+    const auto pos = static_cast<std::uint64_t>(PyList_Size(list.get()));
+    if (pos > MAX_NODE_POSITION) py::raise(PyExc_ValueError, "too many nodes");
+    if (node == Py_None) py::raise(PyExc_ValueError, "None cannot be a node");
+    py::Ref value = py::new_u64(pos);
+    if (PyDict_SetItem(dict.get(), node, value.get()) < 0) throw py::Error{};
+    if (PyList_Append(list.get(), node) < 0) throw py::Error{};
+    return static_cast<std::uint32_t>(pos);
+  }
+};
+
+// The entries of an attribute dict, walked with the dict's own iteration;
+// a dict changed by a callback during the walk is an internal failure.
+void set_attrs(native::Builder& builder, std::uint32_t edge, PyObject* d) {
+  const Py_ssize_t start = PyDict_Size(d);
+  Py_ssize_t pos = 0;
+  Py_ssize_t yielded = 0;
+  PyObject *key, *value;
+  for (;;) {
+    if (PyDict_Size(d) != start) internal_failure("dictionary changed size during iteration");
+    if (!PyDict_Next(d, &pos, &key, &value)) break;
+    if (++yielded > start) internal_failure("dictionary keys changed during iteration");
+    // Held: converting the value may run code that removes the entry.
+    py::Ref k = py::Ref::borrow(key);
+    py::Ref v = py::Ref::borrow(value);
+    if (!PyUnicode_Check(key)) py::raise(PyExc_TypeError, "edge attribute names must be strings");
+    const native::Value x = parse_value(v.get());
+    Py_ssize_t len = 0;
+    const char* name = PyUnicode_AsUTF8AndSize(key, &len);
+    if (!name) throw py::Error{};
+    builder.set_attr(edge, std::string_view(name, static_cast<std::size_t>(len)), x.kind, x.value);
+  }
+}
+
+}  // namespace
+
+TAMSEL_FUNCTION(fn_build_native) {
+  return py::frame([&] {
+    auto a = py::bind_args<4>(NATIVE_SIG, args, nargs, kwnames);
+    PyObject* edges = a[0];
+    PyObject* nodes = a[1];
+    const bool directed = py::to_flag(a[2], "directed");
+    const std::string weight = py::to_name(a[3], "weight");
+
+    NodeIds ids;
+    if (nodes != Py_None) {
+      py::Ref it = py::own(PyObject_GetIter(nodes));
+      while (PyObject* raw = PyIter_Next(it.get())) {
+        py::Ref node = py::Ref::steal(raw);
+        ids.of(node.get());
+      }
+      if (PyErr_Occurred()) throw py::Error{};
+    }
+
+    native::Builder builder(directed);
+    py::Ref it = py::own(PyObject_GetIter(edges));
+    while (PyObject* raw = PyIter_Next(it.get())) {
+      py::Ref item = py::Ref::steal(raw);
+      if (!PyTuple_Check(item.get())) item = py::own(PySequence_Tuple(item.get()));
+      const Py_ssize_t len = PyTuple_Size(item.get());
+      if (len != 2 && len != 3) {
+        PyErr_Format(PyExc_ValueError, "edge tuple must have 2 or 3 items, got %zd", len);
+        throw py::Error{};
+      }
+      const std::uint32_t u = ids.of(PyTuple_GetItem(item.get(), 0));
+      const std::uint32_t v = ids.of(PyTuple_GetItem(item.get(), 1));
+      // The edge exists from here on, also when its attributes fail.
+      const std::uint32_t e = py::unwrap(builder.edge(u, v));
+      if (len == 3) {
+        PyObject* d = PyTuple_GetItem(item.get(), 2);
+        if (PyDict_Check(d)) {
+          set_attrs(builder, e, d);
+        } else {
+          const native::Value x = parse_value(d);
+          builder.set_attr(e, weight, x.kind, x.value);
+        }
+      }
+    }
+    if (PyErr_Occurred()) throw py::Error{};
+
+    const auto n = static_cast<std::uint64_t>(PyList_Size(ids.list.get()));
+    py::Ref graph = wrap_graph(native::assemble(std::move(builder), n));
+    return py::tuple_of({graph.release(), ids.list.release(), ids.dict.release()}).release();
+  });
+}
+
+TAMSEL_FUNCTION(fn_build_native_arrays) {
+  return py::frame([&] {
+    auto a = py::bind_args<6>(ARRAYS_SIG, args, nargs, kwnames);
+    const std::string_view src = py::to_bytes(a[0], "src");
+    const std::string_view dst = py::to_bytes(a[1], "dst");
+    std::optional<std::string_view> weights;
+    if (a[2] != Py_None) weights = py::to_bytes(a[2], "weights");
+    std::optional<std::uint64_t> num_nodes;
+    if (a[3] != Py_None) num_nodes = py::to_position(a[3], "num_nodes");
+    const bool directed = py::to_flag(a[4], "directed");
+    const std::string weight = py::to_name(a[5], "weight");
+    // The byte strings are the caller's arguments, alive for the call.
+    graph::CoreGraph g = py::unwrap(native::build_arrays(src, dst, weights, num_nodes, directed, weight));
+    return wrap_graph(std::move(g)).release();
+  });
+}
+
+}  // namespace tamsel::lib
