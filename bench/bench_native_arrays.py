@@ -7,11 +7,15 @@ undirected and a directed graph.
 """
 
 import argparse
+import os
 import time
 
-import numpy as np
+# Idle BLAS worker threads would only compete for the cores being measured.
+os.environ.setdefault("OPENBLAS_NUM_THREADS", "1")
 
-from tamsel import _core
+import numpy as np  # noqa: E402
+
+from tamsel import _core  # noqa: E402
 
 
 def arrays(edges, nodes, seed=1):

@@ -4,19 +4,23 @@ Runs itself twice in subprocesses, once with one thread for every library
 (TAMSEL_NUM_THREADS=1, RAYON_NUM_THREADS=1) and once with the default pool
 sizes, and prints seconds and ratios measured in the same process:
 
-- dijkstra_many / dijkstra_stats over all sources of a weighted graph
-  (default 10^4 nodes, 5*10^4 edges) vs NetworkX's single-source Dijkstra
-  lengths per source (timed on a sample of sources and scaled to all) and
-  rustworkx's all_pairs_dijkstra_path_lengths;
-- dijkstra_lengths from one source of a large graph (default 10^6 nodes)
-  vs NetworkX's single_source_dijkstra_path_length and rustworkx's
-  dijkstra_shortest_path_lengths;
-- bfs_lengths on the large graph and bfs_many over all sources of the
-  smaller one vs NetworkX (and rustworkx's distance_matrix for all pairs).
+- dijkstra_many and dijkstra_stats over all sources of a weighted graph
+  (default 10^4 nodes, 5*10^4 edges) vs NetworkX's
+  single_source_dijkstra_path_length per source (networkx*: timed on a
+  sample of sources and scaled to all) and rustworkx's
+  all_pairs_dijkstra_path_lengths;
+- bfs_many over all sources of that graph vs NetworkX's
+  single_source_shortest_path_length per source (scaled likewise) and
+  rustworkx's distance_matrix;
+- dijkstra_lengths and bfs_lengths from one source of a large graph
+  (default 10^6 nodes, 2*10^6 edges) vs NetworkX and rustworkx's
+  dijkstra_shortest_path_lengths.
 
-Conversion (build_graph) is not timed. dijkstra_many and bfs_many results
-are built as Python lists in batches of sources so that memory stays
-bounded; rustworkx returns lazily converted native mappings.
+Conversion (build_graph) is not timed. dijkstra_many and bfs_many build
+their Python lists in batches of sources so that memory stays bounded;
+rustworkx's all-pairs result is a native mapping converted lazily, so it
+does not pay for Python objects. --quick uses 2000/10^4 and 10^5/5*10^5
+nodes/edges.
 """
 
 import argparse
@@ -35,12 +39,14 @@ BATCH = 500
 
 def weighted_graph(n, m, seed):
     rng = random.Random(seed)
+    edges = {}
+    while len(edges) < m:
+        u, v = rng.randrange(n), rng.randrange(n)
+        if u != v and (v, u) not in edges:
+            edges[u, v] = rng.random() * 10
     G = nx.Graph()
     G.add_nodes_from(range(n))
-    while G.number_of_edges() < m:
-        u, v = rng.randrange(n), rng.randrange(n)
-        if u != v:
-            G.add_edge(u, v, weight=rng.random() * 10)
+    G.add_weighted_edges_from((u, v, w) for (u, v), w in edges.items())
     return G
 
 
@@ -59,14 +65,23 @@ def convert(G):
     return _core.build_graph(nodes, index, G._adj, G.is_directed(), [("weight", 1)], False)
 
 
-def timed(fn, repeat=1):
-    best, out = math.inf, None
+def timed(fn):
+    gc.collect()
+    t = time.perf_counter()
+    fn()
+    return time.perf_counter() - t
+
+
+def compare(name, contenders, repeat, report):
+    """Times every (library, fn, scale) in turn, `repeat` rounds, and
+    reports each library's best time times its scale; fn None: `scale` is a
+    time measured elsewhere."""
+    best = {}
     for _ in range(repeat):
-        gc.collect()
-        t = time.perf_counter()
-        out = fn()
-        best = min(best, time.perf_counter() - t)
-    return best, out
+        for lib, fn, scale in contenders:
+            best[lib] = min(best.get(lib, math.inf), scale if fn is None else timed(fn) * scale)
+    for lib, _, _ in contenders:
+        report(name, lib, best[lib])
 
 
 def run_child(args):
@@ -82,6 +97,19 @@ def run_child(args):
     R = rx_graph(G)
     n = len(G)
     sample = list(range(0, n, max(1, n // args.nx_sources)))[: args.nx_sources]
+    scale = n / len(sample)
+
+    # Same distances from every library (spot check on a few sources). The
+    # rustworkx all-pairs run is timed once and reported for both rows.
+    t0 = time.perf_counter()
+    apl = rx.all_pairs_dijkstra_path_lengths(R, float)
+    t_rx = time.perf_counter() - t0
+    for s in sample[:3]:
+        order, dist = g.dijkstra_lengths(s, "weight")
+        ref = nx.single_source_dijkstra_path_length(G, s, weight="weight")
+        assert list(ref) == order and [float(x) for x in ref.values()] == dist
+        assert all(math.isclose(apl[s][v], d, rel_tol=1e-12) for v, d in zip(order[1:], dist[1:]))
+    del apl
 
     def native_many():
         for start in range(0, n, BATCH):
@@ -91,23 +119,12 @@ def run_child(args):
         for s in sample:
             nx.single_source_dijkstra_path_length(G, s, weight="weight")
 
-    t_nx, _ = timed(nx_sample)
-    t_nx *= n / len(sample)
     label = f"dijkstra all sources n={n} m={G.number_of_edges()}"
-    report(label + " [lists]", "tamsel", timed(native_many)[0])
-    report(label + " [lists]", "networkx*", t_nx)
-    t_stats, _ = timed(lambda: g.dijkstra_stats("weight"))
-    report(label + " [stats]", "tamsel", t_stats)
-    report(label + " [stats]", "networkx*", t_nx)
-    t_rx, apl = timed(lambda: rx.all_pairs_dijkstra_path_lengths(R, float))
-    # Same distances as the native run (spot check on a few sources).
-    for s in sample[:3]:
-        order, dist = g.dijkstra_lengths(s, "weight")
-        ref = apl[s]
-        assert all(math.isclose(ref[v], d, rel_tol=1e-12) for v, d in zip(order[1:], dist[1:]))
-    del apl
-    report(label + " [lists]", "rustworkx", t_rx)
-    report(label + " [stats]", "rustworkx", t_rx)
+    compare(label + " dijkstra_many", [("tamsel", native_many, 1), ("networkx*", nx_sample, scale),
+                                       ("rustworkx all_pairs", None, t_rx)], args.repeat, report)
+    compare(label + " dijkstra_stats", [("tamsel", lambda: g.dijkstra_stats("weight"), 1),
+                                        ("networkx*", nx_sample, scale),
+                                        ("rustworkx all_pairs", None, t_rx)], args.repeat, report)
 
     def native_bfs_many():
         for start in range(0, n, BATCH):
@@ -117,10 +134,9 @@ def run_child(args):
         for s in sample:
             nx.single_source_shortest_path_length(G, s)
 
-    label = f"bfs_many all sources n={n}"
-    report(label, "tamsel", timed(native_bfs_many)[0])
-    report(label, "networkx*", timed(nx_bfs_sample)[0] * n / len(sample))
-    report(label, "rustworkx distance_matrix", timed(lambda: rx.distance_matrix(R))[0])
+    compare(f"bfs_many all sources n={n}", [("tamsel", native_bfs_many, 1), ("networkx*", nx_bfs_sample, scale),
+                                            ("rustworkx distance_matrix", lambda: rx.distance_matrix(R), 1)],
+            args.repeat, report)
     del G, g, R
     gc.collect()
 
@@ -128,19 +144,21 @@ def run_child(args):
     G = weighted_graph(args.n_large, args.m_large, seed=2)
     g = convert(G)
     R = rx_graph(G)
-    label = f"one source n={len(G)} m={G.number_of_edges()}"
-    t_nat, (order, dist) = timed(lambda: g.dijkstra_lengths(0, "weight"), repeat=3)
-    report(label + " dijkstra", "tamsel", t_nat)
-    t, ref = timed(lambda: nx.single_source_dijkstra_path_length(G, 0, weight="weight"))
-    assert list(ref) == order and list(ref.values()) == dist
-    report(label + " dijkstra", "networkx", t)
-    report(label + " dijkstra", "rustworkx",
-           timed(lambda: rx.dijkstra_shortest_path_lengths(R, 0, float), repeat=3)[0])
-    t_nat, (order, levels) = timed(lambda: g.bfs_lengths(0, math.inf), repeat=3)
-    report(label + " bfs", "tamsel", t_nat)
-    t, ref = timed(lambda: nx.single_source_shortest_path_length(G, 0))
+    order, dist = g.dijkstra_lengths(0, "weight")
+    ref = nx.single_source_dijkstra_path_length(G, 0, weight="weight")
+    assert list(ref) == order and [float(x) for x in ref.values()] == dist
+    order, levels = g.bfs_lengths(0, math.inf)
+    ref = nx.single_source_shortest_path_length(G, 0)
     assert list(ref) == order and list(ref.values()) == levels
-    report(label + " bfs", "networkx", t)
+    del ref
+    label = f"one source n={len(G)} m={G.number_of_edges()}"
+    compare(label + " dijkstra_lengths",
+            [("tamsel", lambda: g.dijkstra_lengths(0, "weight"), 1),
+             ("networkx", lambda: nx.single_source_dijkstra_path_length(G, 0, weight="weight"), 1),
+             ("rustworkx", lambda: rx.dijkstra_shortest_path_lengths(R, 0, float), 1)], args.repeat, report)
+    compare(label + " bfs_lengths",
+            [("tamsel", lambda: g.bfs_lengths(0, math.inf), 1),
+             ("networkx", lambda: nx.single_source_shortest_path_length(G, 0), 1)], args.repeat, report)
 
 
 def main(argv=None):
@@ -151,20 +169,22 @@ def main(argv=None):
     p.add_argument("--m-small", type=int)
     p.add_argument("--n-large", type=int)
     p.add_argument("--m-large", type=int)
-    p.add_argument("--nx-sources", type=int, default=50, help="NetworkX sources timed for the all-sources runs")
+    p.add_argument("--nx-sources", type=int, default=20, help="NetworkX sources timed for the all-sources runs")
+    p.add_argument("--repeat", type=int, help="rounds per benchmark, best kept (default 3, 1 without --quick)")
     args = p.parse_args(argv)
     small = (2000, 10**4) if args.quick else (10**4, 5 * 10**4)
-    large = (10**5, 5 * 10**5) if args.quick else (10**6, 3 * 10**6)
+    large = (10**5, 5 * 10**5) if args.quick else (10**6, 2 * 10**6)
     args.n_small = args.n_small or small[0]
     args.m_small = args.m_small or small[1]
     args.n_large = args.n_large or large[0]
     args.m_large = args.m_large or large[1]
+    args.repeat = args.repeat or (3 if args.quick else 1)
     if args.child:
         run_child(args)
         return
 
     forward = [f"--n-small={args.n_small}", f"--m-small={args.m_small}", f"--n-large={args.n_large}",
-               f"--m-large={args.m_large}", f"--nx-sources={args.nx_sources}"]
+               f"--m-large={args.m_large}", f"--nx-sources={args.nx_sources}", f"--repeat={args.repeat}"]
     print(__doc__.splitlines()[0])
     print("networkx* = timed on a sample of sources, scaled to all sources")
     for title, env in (("one thread each", {"TAMSEL_NUM_THREADS": "1", "RAYON_NUM_THREADS": "1"}),
@@ -180,12 +200,12 @@ def main(argv=None):
             name, lib, seconds = line.split("\t")
             rows.setdefault(name, {})[lib] = float(seconds)
         print(f"\n== {title} ==")
-        print(f"{'benchmark':58} {'library':26} {'seconds':>9} {'peer/tamsel':>12}")
+        print(f"{'benchmark':66} {'library':26} {'seconds':>9} {'peer/tamsel':>12}")
         for name, libs in rows.items():
             ours = libs["tamsel"]
             for lib, seconds in libs.items():
-                ratio = "" if lib == "tamsel" else f"{seconds / ours:11.1f}x"
-                print(f"{name:58} {lib:26} {seconds:9.4f} {ratio:>12}")
+                ratio = "" if lib == "tamsel" else f"{seconds / ours:.1f}x"
+                print(f"{name:66} {lib:26} {seconds:9.4f} {ratio:>12}")
 
 
 if __name__ == "__main__":

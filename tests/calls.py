@@ -287,16 +287,16 @@ ENTRIES = [
     ]),
     Entry("CoreGraph.pagerank", [
         P("alpha", FLOAT, 0.85),
-        P("personalization", FLOATS.opt(), [1.0, 2.0, 0.0, 1.0, 1.0, 0.5]),
+        P("personalization", FLOATS.opt(), From(lambda f: [1.0 + (i % 3) for i in range(len(f.g))])),
         P("max_iter", COUNT, 100),
         P("tol", FLOAT, 1e-6),
-        P("nstart", FLOATS.opt(), [1.0] * 6),
+        P("nstart", FLOATS.opt(), From(lambda f: [1.0] * len(f.g))),
         P("weight", WEIGHT.opt(), "weight"),
-        P("dangling", FLOATS.opt(), [0.5] * 6),
+        P("dangling", FLOATS.opt(), From(lambda f: [0.5 + (i % 2) for i in range(len(f.g))])),
         P("return_previous", FLAG, False),
     ], extra=[
-        ({"personalization": [1.0] * 5}, ValueError, VECTOR, False),
-        ({"nstart": [1.0] * 7}, ValueError, VECTOR, False),
+        ({"personalization": From(lambda f: [1.0] * (len(f.g) - 1))}, ValueError, VECTOR, False),
+        ({"nstart": From(lambda f: [1.0] * (len(f.g) + 1))}, ValueError, VECTOR, False),
         ({"dangling": []}, ValueError, VECTOR, False),
     ]),
     Entry("CoreGraph.bfs_stats", [P("sources", POSITIONS.opt(), [1, 0, 1]), P("reverse", FLAG, True)]),
@@ -311,7 +311,14 @@ BY_NAME = {e.qualname: e for e in ENTRIES}
 
 
 def fixture_graph(kind):
-    """A small weighted graph with rows that are not in position order."""
+    """A small weighted graph with rows that are not in position order
+    ("di", "un", "native"), or a larger directed one ("big": 300 nodes, for
+    workloads whose leaks must show and positions beyond the small ints)."""
+    if kind == "big":
+        G = nx.gnm_random_graph(300, 1500, seed=7, directed=True)
+        for u, v, d in G.edges(data=True):
+            d["weight"] = 0.5 + (u * 7 + v) % 5
+        return G
     G = nx.DiGraph() if kind in ("di", "native") else nx.Graph()
     G.add_nodes_from(range(6))
     for u, v, w in [(0, 5, 4), (0, 1, 1.5), (1, 2, 2), (2, 0, 0.5), (2, 3, 1), (3, 4, 2.5),
@@ -365,18 +372,10 @@ def registered():
 
 
 def canonical(value):
-    """A comparable form of a result: floats by their bits (so NaN and -0.0
-    compare exactly), graphs by their serialized bytes."""
-    if isinstance(value, float):
-        return ("f", struct.pack("<d", value))
-    if isinstance(value, (list, tuple)):
-        return (type(value).__name__, tuple(canonical(v) for v in value))
-    if isinstance(value, dict):
-        return ("dict", tuple((canonical(k), canonical(v)) for k, v in value.items()))
+    """A comparable form of a result: its repr (exact for floats: -0.0 and
+    NaN included), with graphs replaced by their serialized bytes."""
     if isinstance(value, _core.CoreGraph):
         return ("graph", value.__reduce__()[1][0])
-    if callable(value) and hasattr(value, "__qualname__"):
-        return ("callable", getattr(value, "__module__", None), value.__qualname__)
-    if isinstance(value, (int, str, bytes, bool)) or value is None:
-        return (type(value).__name__, value)
-    raise TypeError(f"no canonical form for {type(value).__name__}")
+    if type(value) is tuple and any(isinstance(v, _core.CoreGraph) for v in value):
+        return tuple(canonical(v) for v in value)
+    return repr(value)

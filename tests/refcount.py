@@ -134,7 +134,8 @@ def checked_call(call, *inputs, keep=None):
     into something to keep in the outcome (it must not hold the inputs)."""
     objs = reachable(*inputs)
     outcome = Outcome()
-    gc.collect()
+    # No collection may run between the two counts: garbage that happens to
+    # hold an input would change its count.
     was_enabled = gc.isenabled()
     gc.disable()
     try:
@@ -145,8 +146,9 @@ def checked_call(call, *inputs, keep=None):
             if isinstance(e, (KeyboardInterrupt, SystemExit)):
                 raise
             outcome.exc_type = type(e)
-            outcome.args = tuple(a if isinstance(a, str) else repr(a) for a in e.args)
-            outcome.message = str(e)
+            # Copies: an argument may be an input (a KeyError holds its key).
+            outcome.args = tuple(_copy(a) if isinstance(a, str) else repr(a) for a in e.args)
+            outcome.message = _copy(str(e))
             notes = getattr(e, "__notes__", None)
             outcome.notes = list(notes) if notes is not None else None
             e.__traceback__ = None
@@ -182,6 +184,62 @@ def expect_raises(exc_type, call, *inputs, message=None, note=None):
     return outcome
 
 
+def _copy(text):
+    return text.encode("utf-8", "surrogatepass").decode("utf-8", "surrogatepass")
+
+
 def _short(o):
     text = repr(o)
     return text if len(text) <= 60 else text[:57] + "..."
+
+
+
+_OWNED_TYPES = (list, tuple, dict, float, int, str, bytes)
+
+
+def _children(o):
+    if isinstance(o, dict):
+        return [x for kv in o.items() for x in kv]
+    if isinstance(o, (list, tuple)):
+        return list(o)
+    return []
+
+
+def _result_objects(result):
+    """The distinct objects of a result and how many result containers hold
+    each; `result` itself counts one holder (the caller's variable)."""
+    holders = {id(result): 1}
+    objs = [result]
+    k = 0
+    while k < len(objs):
+        for c in _children(objs[k]):
+            if id(c) not in holders:
+                holders[id(c)] = 0
+                objs.append(c)
+            holders[id(c)] += 1
+        k += 1
+    return objs, holders
+
+
+def assert_owned_once(call, *inputs):
+    """Runs `call()` and checks that every object of its result is held only
+    by its places in the result: the result by the caller alone, each list,
+    tuple, dict, number, str or bytes inside it by its containers. Objects
+    also reachable from `inputs` (node objects handed back) and shared
+    objects are left out."""
+    skip = {id(o) for o in reachable(*inputs)}
+    result = call()
+    objs, holders = _result_objects(result)
+    # A control object held by one list calibrates the references that this
+    # function's own bookkeeping adds.
+    control = [float("0.5") + 1.0]
+    objs.append(control[0])
+    holders[id(control[0])] = 1
+    counts = [sys.getrefcount(o) for o in objs]
+    extra = counts[-1] - 1
+    bad = [(o, c - extra, holders[id(o)]) for o, c in zip(objs[:-1], counts[:-1])
+           if isinstance(o, _OWNED_TYPES) and not _shared(o) and id(o) not in skip
+           and c - extra != holders[id(o)]]
+    if bad:
+        lines = [f"  {type(o).__name__} {_short(o)}: {c} references, {h} expected" for o, c, h in bad[:10]]
+        raise AssertionError("result objects hold extra references:\n" + "\n".join(lines))

@@ -231,3 +231,55 @@ def test_keywords_and_defaults():
     assert g.dijkstra_lengths(source=2, weight="weight", cutoff=None) == g.dijkstra_lengths(2, "weight")
     assert g.dijkstra_many(sources=[2], cutoff=2.0) == [g.dijkstra_lengths(2, None, 2.0)]
     assert g.dijkstra_stats(sources=[2, 2], weight="weight")[0] == [g.dijkstra_stats("weight", [2])[0][0]] * 2
+
+
+def test_native_heap_order(tmp_path):
+    # Signed zeros, NaNs and pop order under ties cannot all be reached
+    # through NetworkX-comparable inputs; a C++ check covers the heap.
+    import os
+    import shutil
+    import subprocess
+    cxx = shutil.which("c++") or shutil.which("g++") or shutil.which("clang++")
+    here = os.path.dirname(os.path.abspath(__file__))
+    src = os.path.join(os.path.dirname(here), "src", "core")
+    if cxx is None or not os.path.isdir(src):
+        pytest.skip("needs a C++ compiler and the sources")
+    exe = tmp_path / "heap_checks"
+    subprocess.run([cxx, "-std=c++20", "-O1", "-I", src, os.path.join(here, "cpp", "test_dijkstra_heap.cpp"),
+                    os.path.join(src, "support", "alloc.cpp"), "-o", str(exe)],
+                   check=True, capture_output=True, timeout=300)
+    run = subprocess.run([str(exe)], capture_output=True, text=True, timeout=60)
+    assert run.returncode == 0 and run.stdout == "ok heap\n", run.stdout + run.stderr
+
+
+def test_no_reference_or_memory_leaks():
+    import sys
+    import tracemalloc
+    G = with_weights(nx.gnm_random_graph(300, 900, seed=8, directed=True), "neg", seed=8)
+    g, _, _ = convert(G)
+    sources = list(range(300)) + [299]
+    weight = "weight"
+
+    def calls():
+        out = [g.dijkstra_many(sources, weight), g.dijkstra_many(sources, weight, 2.0), g.bfs_many(sources, 3.0),
+               g.dijkstra_stats(weight, sources), g.bfs_lengths(299, 2.0)]
+        for s in (0, 299):
+            try:
+                out.append(g.dijkstra_lengths(s, weight))
+            except ValueError as e:
+                out.append(e.args)
+        return out
+
+    calls()
+    before = (sys.getrefcount(sources), sys.getrefcount(sources[-1]), sys.getrefcount(weight))
+    tracemalloc.start()
+    try:
+        calls()
+        base = tracemalloc.get_traced_memory()[0]
+        for _ in range(5):
+            calls()
+        grown = tracemalloc.get_traced_memory()[0] - base
+    finally:
+        tracemalloc.stop()
+    assert (sys.getrefcount(sources), sys.getrefcount(sources[-1]), sys.getrefcount(weight)) == before
+    assert grown < 64 * 1024, grown

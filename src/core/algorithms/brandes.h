@@ -26,16 +26,18 @@ inline double keep_or_zero(double x, bool keep) {
 // Level of a node the current unweighted pass has not reached.
 inline constexpr std::uint32_t UNREACHED = 0xFFFFFFFFu;
 
-// A pending entry of the weighted pass's heap: pushed at a distance (kept as
-// traversal::total_order_bits, so that keys compare as integers in the IEEE
-// 754 total order) with push counter `count` by `pred` towards `node`.
-// Entries order as HeapKey orders them, then by pred and node.
+// The weighted pass's heap entry of a node that has a tentative distance and
+// is not settled yet: its distance (kept as traversal::total_order_bits, so
+// that keys compare as integers in the IEEE 754 total order) and the push
+// counter of the push that set it. Entries leave in HeapKey order.
 struct BcHeapEntry {
   std::int64_t dist_key;
   std::uint64_t count;
-  std::uint32_t pred;
   std::uint32_t node;
 };
+
+// heap_pos of a node without a heap entry.
+inline constexpr std::uint32_t NOT_IN_HEAP = 0xFFFFFFFFu;
 
 struct BcState {
   Vec<double> sigma;        // shortest-path counts of the current pass; 0.0 where unreached
@@ -50,7 +52,8 @@ struct BcState {
   Vec<Vec<std::uint32_t>> preds;          // equal-distance predecessors, in the order found
   Vec<Vec<std::uint64_t>> pred_edges;     // parallel to `preds`: the out slot of each
   Vec<std::uint32_t> touched;             // nodes whose `seen` this pass set
-  Vec<BcHeapEntry> heap;                  // binary min-heap of pending entries
+  Vec<BcHeapEntry> heap;                  // binary min-heap, one entry per pending node
+  Vec<std::uint32_t> heap_pos;            // index of each node's entry, or NOT_IN_HEAP
 
   // A state for `n` nodes; only the fields of the chosen mode take memory.
   static BcState make(std::uint64_t n, bool weighted);

@@ -13,8 +13,9 @@ namespace {
 
 // The relaxation loop, specialised for unit costs (no weight column) and for
 // the presence of a cutoff.
-template <bool WEIGHTED, bool CUTOFF>
-bool search(DijkstraState& s, const graph::Csr& csr, const double* w, std::uint32_t source, double cutoff) {
+template <bool WEIGHTED, bool CUTOFF, class Heap>
+bool search(DijkstraState& s, Heap& heap, const graph::Csr& csr, const double* w, std::uint32_t source,
+            double cutoff) {
   constexpr std::uint8_t SEEN = DijkstraState::SEEN, SETTLED = DijkstraState::SETTLED;
   double* dist = s.dist.data();
   std::uint8_t* mark = s.mark.data();
@@ -26,7 +27,7 @@ bool search(DijkstraState& s, const graph::Csr& csr, const double* w, std::uint3
   s.touched.push_back(source);
   dist[source] = 0.0;
   std::uint64_t counter = 0;
-  s.heap.push(HeapKey{0.0, 0}, source);
+  heap.push(HeapKey{0.0, 0}, source);
 
   // while fringe: (d, _, v) = pop(fringe); if v in dist: continue; dist[v] = d
   //   for u, e in G._adj[v]: cost = weight(v, u, e); if cost is None: continue
@@ -35,8 +36,8 @@ bool search(DijkstraState& s, const graph::Csr& csr, const double* w, std::uint3
   //     elif u not in seen or vu < seen[u]: seen[u] = vu; push((vu, next(c), u))
   HeapKey key;
   std::uint32_t u;
-  while (!s.heap.empty()) {
-    s.heap.pop(key, u);
+  while (!heap.empty()) {
+    heap.pop(key, u);
     if (mark[u] == SETTLED) continue;  // stale: u was settled from a later, smaller push
     const double d = key.dist;
     mark[u] = SETTLED;
@@ -63,17 +64,29 @@ bool search(DijkstraState& s, const graph::Csr& csr, const double* w, std::uint3
       } else if (m == SEEN) {
         if (dist[v] > vu) {
           dist[v] = vu;
-          s.heap.push(HeapKey{vu, ++counter}, v);
+          heap.push(HeapKey{vu, ++counter}, v);
         }
       } else {
         mark[v] = SEEN;
         s.touched.push_back(v);
         dist[v] = vu;
-        s.heap.push(HeapKey{vu, ++counter}, v);
+        heap.push(HeapKey{vu, ++counter}, v);
       }
     }
   }
   return false;
+}
+
+template <class Heap>
+bool dispatch(DijkstraState& s, Heap& h, const graph::Csr& csr, std::optional<std::span<const double>> weights,
+              std::uint32_t source, std::optional<double> cutoff) {
+  const double c = cutoff.value_or(0.0);
+  if (weights) {
+    const double* w = weights->data();
+    return cutoff ? search<true, true>(s, h, csr, w, source, c) : search<true, false>(s, h, csr, w, source, c);
+  }
+  return cutoff ? search<false, true>(s, h, csr, nullptr, source, c)
+                : search<false, false>(s, h, csr, nullptr, source, c);
 }
 
 }  // namespace
@@ -88,15 +101,11 @@ bool DijkstraState::run(const graph::Csr& csr, std::optional<std::span<const dou
   touched.clear();
   order.clear();
   heap.clear();
-
-  const double c = cutoff.value_or(0.0);
-  if (weights) {
-    const double* w = weights->data();
-    return cutoff ? search<true, true>(*this, csr, w, source, c) : search<true, false>(*this, csr, w, source, c);
-  }
-  return cutoff ? search<false, true>(*this, csr, nullptr, source, c)
-                : search<false, false>(*this, csr, nullptr, source, c);
+  wide_heap.clear();
+  if (csr.num_slots() < UINT32_MAX) return dispatch(*this, heap, csr, weights, source, cutoff);
+  return dispatch(*this, wide_heap, csr, weights, source, cutoff);
 }
+
 
 Lengths DijkstraState::lengths() const {
   Lengths out;

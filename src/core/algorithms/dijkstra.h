@@ -47,12 +47,16 @@ inline bool heap_less(const HeapKey& a, std::uint32_t a_node, const HeapKey& b, 
 }
 
 // A binary min-heap of (HeapKey, node) entries. The distance is kept in its
-// total-order integer form so that comparisons are integer compares.
-class DijkstraHeap {
+// total-order integer form so that comparisons are integer compares; the
+// push counter is stored as `Count`: u32 keeps an entry at 16 bytes and
+// serves every search whose rows have fewer than 2^32 - 1 slots (a search
+// pushes at most once per slot, plus the source), u64 serves the rest.
+template <class Count>
+class BasicDijkstraHeap {
  public:
   struct Entry {
     std::int64_t key;  // total_order_bits(dist)
-    std::uint64_t count;
+    Count count;
     std::uint32_t node;
   };
 
@@ -60,30 +64,11 @@ class DijkstraHeap {
   std::size_t size() const { return items_.size(); }
   void clear() { items_.clear(); }  // keeps the capacity
 
+  // `k.count` must fit in Count.
   void push(const HeapKey& k, std::uint32_t node) {
-    items_.push_back(Entry{total_order_bits(k.dist), k.count, node});
-    sift_up(items_.size() - 1);
-  }
-
-  // Removes the smallest entry and returns its key and node; the heap must
-  // not be empty.
-  void pop(HeapKey& k, std::uint32_t& node) {
-    const Entry top = items_.front();
-    const Entry last = items_.back();
-    items_.pop_back();
-    if (!items_.empty()) sift_down_from_root(last);
-    k = HeapKey{from_total_order_bits(top.key), top.count};
-    node = top.node;
-  }
-
- private:
-  static bool less(const Entry& a, const Entry& b) {
-    if (a.key != b.key) return a.key < b.key;
-    if (a.count != b.count) return a.count < b.count;
-    return a.node < b.node;
-  }
-  void sift_up(std::size_t i) {
-    const Entry e = items_[i];
+    const Entry e{total_order_bits(k.dist), static_cast<Count>(k.count), node};
+    items_.push_back(e);
+    std::size_t i = items_.size() - 1;
     while (i > 0) {
       const std::size_t parent = (i - 1) / 2;
       if (!less(e, items_[parent])) break;
@@ -92,23 +77,47 @@ class DijkstraHeap {
     }
     items_[i] = e;
   }
-  // Places `e` into the hole left at the root.
-  void sift_down_from_root(const Entry& e) {
+
+  // Removes the smallest entry and returns its key and node; the heap must
+  // not be empty.
+  void pop(HeapKey& k, std::uint32_t& node) {
+    const Entry top = items_.front();
+    const Entry last = items_.back();
+    items_.pop_back();
     const std::size_t n = items_.size();
-    std::size_t i = 0;
-    for (;;) {
-      std::size_t child = 2 * i + 1;
-      if (child >= n) break;
-      if (child + 1 < n && less(items_[child + 1], items_[child])) ++child;
-      if (!less(items_[child], e)) break;
-      items_[i] = items_[child];
-      i = child;
+    if (n > 0) {
+      // Move the hole from the root down to a leaf along the smaller
+      // children, then sift the former last entry up from there.
+      std::size_t i = 0;
+      for (;;) {
+        std::size_t child = 2 * i + 1;
+        if (child >= n) break;
+        child += (child + 1 < n && less(items_[child + 1], items_[child]));
+        items_[i] = items_[child];
+        i = child;
+      }
+      while (i > 0) {
+        const std::size_t parent = (i - 1) / 2;
+        if (!less(last, items_[parent])) break;
+        items_[i] = items_[parent];
+        i = parent;
+      }
+      items_[i] = last;
     }
-    items_[i] = e;
+    k = HeapKey{from_total_order_bits(top.key), top.count};
+    node = top.node;
+  }
+
+ private:
+  // (dist, count) never tie within one search, so the node is not compared.
+  static bool less(const Entry& a, const Entry& b) {
+    return a.key < b.key || (a.key == b.key && a.count < b.count);
   }
 
   Vec<Entry> items_;
 };
+
+using DijkstraHeap = BasicDijkstraHeap<std::uint64_t>;
 
 // The error value of a search that reached an already settled node by a
 // strictly shorter path (a negative edge on a reachable cycle or into a
@@ -155,7 +164,8 @@ struct DijkstraState {
   Vec<std::uint8_t> mark;
   Vec<std::uint32_t> order;    // settled nodes in settling order
   Vec<std::uint32_t> touched;  // nodes marked by the last run, in marking order
-  DijkstraHeap heap;
+  BasicDijkstraHeap<std::uint32_t> heap;       // rows of fewer than 2^32 - 1 slots
+  BasicDijkstraHeap<std::uint64_t> wide_heap;  // larger rows
 
   static constexpr std::uint8_t SEEN = 1;
   static constexpr std::uint8_t SETTLED = 2;

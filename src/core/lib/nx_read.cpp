@@ -5,6 +5,7 @@
 #include "lib/nx_read.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace tamsel::lib {
@@ -233,6 +234,25 @@ struct HeldRow {
     }
   }
 
+  // Starts loading the hash tables of the entries' data dicts, which the
+  // attribute lookups read. The table pointer is read where CPython 3.11 to
+  // 3.14 keep it in an exact dict (after the object header, the used count
+  // and a 64-bit tag); it is only ever prefetched, never dereferenced, so a
+  // different layout costs speed, not correctness.
+  void prefetch_tables(const std::vector<Attr>& attrs) const {
+    if (!is_dict || attrs.empty()) return;
+    for (std::size_t j = 1; j < items.size(); j += 2) {
+      PyObject* data = items[j];
+      if (!PyDict_CheckExact(data)) continue;
+      const char* table;
+      std::memcpy(&table, reinterpret_cast<const char*>(data) + sizeof(PyObject) + sizeof(Py_ssize_t) + 8,
+                  sizeof table);
+      __builtin_prefetch(table);
+      __builtin_prefetch(table + 64);
+      __builtin_prefetch(table + 128);
+    }
+  }
+
   void hold(py::Ref r) {
     clear();
     row = std::move(r);
@@ -337,20 +357,27 @@ AdjRows read_adj(PyObject* nodes, const NodeIndex& index, PyObject* adj,
     }
     return true;
   };
-  // Three rows in flight: row i+2 is gathered (its objects prefetched), row
-  // i+1 has its attribute values prefetched, row i is walked.
-  HeldRow ring[3];
+  // Four rows in flight: row i+3 is gathered (its entry objects prefetched),
+  // row i+2 has its data dicts' tables prefetched, row i+1 its attribute
+  // values and address-map slots, and row i is walked.
+  constexpr std::uint64_t DEPTH = 4;
+  HeldRow ring[DEPTH];
+  bool live[DEPTH] = {};
   const bool early = !multigraph;
-  bool live[3] = {false, false, false};
-  live[0] = fetch(0, ring[0]);
-  live[1] = live[0] && fetch(1, ring[1]);
-  if (early && live[0]) ring[0].prefetch_attributes(index, attrs);
-  for (std::uint64_t i = 0; live[i % 3]; ++i) {
-    HeldRow& current = ring[i % 3];
-    HeldRow& ahead = ring[(i + 1) % 3];
-    HeldRow& far = ring[(i + 2) % 3];
-    live[(i + 2) % 3] = live[(i + 1) % 3] && fetch(i + 2, far);
-    if (early && live[(i + 1) % 3]) ahead.prefetch_attributes(index, attrs);
+  for (std::uint64_t k = 0; k + 1 < DEPTH; ++k) live[k] = (k == 0 || live[k - 1]) && fetch(k, ring[k]);
+  if (early) {
+    for (std::uint64_t k = 0; k + 2 < DEPTH; ++k)
+      if (live[k]) ring[k].prefetch_tables(attrs);
+    if (live[0]) ring[0].prefetch_attributes(index, attrs);
+  }
+  for (std::uint64_t i = 0; live[i % DEPTH]; ++i) {
+    HeldRow& current = ring[i % DEPTH];
+    const std::uint64_t last = (i + DEPTH - 1) % DEPTH;
+    live[last] = live[(i + DEPTH - 2) % DEPTH] && fetch(i + DEPTH - 1, ring[last]);
+    if (early) {
+      if (live[(i + 2) % DEPTH]) ring[(i + 2) % DEPTH].prefetch_tables(attrs);
+      if (live[(i + 1) % DEPTH]) ring[(i + 1) % DEPTH].prefetch_attributes(index, attrs);
+    }
     current.raise_saved_error();
     if (current.is_dict)
       writer.dict_row(current);
@@ -358,7 +385,7 @@ AdjRows read_adj(PyObject* nodes, const NodeIndex& index, PyObject* adj,
       writer.mapping_row(current.row.get());
     rows.csr.offsets.push_back(rows.csr.targets.size());
     current.clear();
-    live[i % 3] = false;
+    live[i % DEPTH] = false;
     // A callback of this row may have shortened the list below the next node.
     if (static_cast<std::uint64_t>(PyList_Size(nodes)) <= i + 1) break;
   }

@@ -2,6 +2,8 @@
 // sources: bfs_lengths, dijkstra_lengths, dijkstra_stats, bfs_many and
 // dijkstra_many. Arguments are converted and checked with the lock held; the
 // searches run without it (the many-source ones on the worker pool).
+#include <vector>
+
 #include "algorithms/bfs_lengths.h"
 #include "algorithms/dijkstra.h"
 #include "algorithms/dijkstra_many.h"
@@ -35,6 +37,33 @@ py::Ref dijkstra_pair(const traversal::Lengths& r) {
   py::Ref dist = py::list_of_f64(r.dist);
   return py::tuple_of({order.release(), dist.release()});
 }
+
+// The Python ints 0..n-1, each made on first use and shared by every list of
+// one many-source result: a result of many sources repeats the same
+// positions (and levels, which are below n) over and over.
+class SharedInts {
+ public:
+  explicit SharedInts(std::uint64_t n) : ints_(n, nullptr) {}
+  ~SharedInts() {
+    for (PyObject* p : ints_) Py_XDECREF(p);
+  }
+  SharedInts(const SharedInts&) = delete;
+  SharedInts& operator=(const SharedInts&) = delete;
+
+  py::Ref list(std::span<const std::uint32_t> values) {
+    py::Ref out = py::new_list(static_cast<Py_ssize_t>(values.size()));
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      PyObject*& p = ints_[values[i]];
+      if (!p) p = py::check(PyLong_FromUnsignedLong(values[i]));
+      Py_INCREF(p);
+      PyList_SetItem(out.get(), static_cast<Py_ssize_t>(i), p);
+    }
+    return out;
+  }
+
+ private:
+  std::vector<PyObject*> ints_;
+};
 
 }  // namespace
 
@@ -97,9 +126,12 @@ TAMSEL_METHOD(method_bfs_many) {
     const double cutoff = py::to_f64(a[1], "cutoff");
     const auto sources = py::unwrap(g.sources_or_all(std::move(sources_arg)));
     auto r = py::without_gil([&] { return traversal::bfs_many(g.out, g.n, sources, cutoff); });
+    SharedInts ints(g.n);
     py::Ref out = py::new_list(static_cast<Py_ssize_t>(r.size()));
     for (std::size_t i = 0; i < r.size(); ++i) {
-      py::list_set(out.get(), static_cast<Py_ssize_t>(i), bfs_pair(r[i]));
+      py::Ref order = ints.list(r[i].order);
+      py::Ref levels = ints.list(r[i].levels);
+      py::list_set(out.get(), static_cast<Py_ssize_t>(i), py::tuple_of({order.release(), levels.release()}));
       r[i] = {};  // release each native result once it is a Python value
     }
     return out.release();
@@ -116,9 +148,16 @@ TAMSEL_METHOD(method_dijkstra_many) {
     const auto column = py::unwrap(g.weight_slice(weight, false));
     const auto sources = py::unwrap(g.sources_or_all(std::move(sources_arg)));
     auto r = py::without_gil([&] { return distance::dijkstra_many(g.out, g.n, sources, column, cutoff); });
+    SharedInts ints(g.n);
     py::Ref out = py::new_list(static_cast<Py_ssize_t>(r.size()));
     for (std::size_t i = 0; i < r.size(); ++i) {
-      py::list_set(out.get(), static_cast<Py_ssize_t>(i), r[i] ? dijkstra_pair(*r[i]) : py::none());
+      py::Ref item = py::none();
+      if (r[i]) {
+        py::Ref order = ints.list(r[i]->order);
+        py::Ref dist = py::list_of_f64(r[i]->dist);
+        item = py::tuple_of({order.release(), dist.release()});
+      }
+      py::list_set(out.get(), static_cast<Py_ssize_t>(i), std::move(item));
       r[i].reset();  // release each native result once it is a Python value
     }
     return out.release();

@@ -57,6 +57,10 @@ Result<graph::CoreGraph> build_arrays(std::string_view src, std::string_view dst
   // One column, made before the first edge: the end state is that of making
   // it at the first edge's value, since that edge's slot is overwritten.
   const std::uint32_t column = weights && edges > 0 ? builder.column(weight) : 0;
+  if (weights && edges > 0) {
+    builder.attrs[column].values.reserve(edges);
+    builder.attrs[column].kinds.reserve(edges);
+  }
   // Each new edge probes a table far larger than the caches; the probe of
   // edge i + AHEAD is started while edge i is handled.
   constexpr std::uint64_t AHEAD = 16;

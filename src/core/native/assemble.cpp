@@ -10,7 +10,8 @@ Vec<double> entry_weights(const graph::EdgeAttr& column, std::span<const std::ui
   const std::uint8_t* kinds = column.kinds.data();
   constexpr auto absent = static_cast<std::uint8_t>(graph::ValueKind::Absent);
   constexpr auto none = static_cast<std::uint8_t>(graph::ValueKind::None);
-  Vec<double> out(slot_edge.size());
+  Vec<double> out;
+  resize_huge(out, slot_edge.size());
   // Without absent or None values every slot takes the stored value, and
   // the per-slot read of the kinds (a second random access) is skipped.
   bool stored_only = true;

@@ -4,11 +4,13 @@
 // list kept in the graph. Pure C++: no Python here; runs in O(n + m).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 
 #include "graph/core_graph.h"
 #include "native/builder.h"
+#include "support/huge_pages.h"
 
 namespace tamsel::native {
 
@@ -27,12 +29,14 @@ template <class ForEachEntry>
 Rows rows(std::uint64_t n, ForEachEntry&& for_each_entry) {
   Rows r;
   Vec<std::uint64_t>& offsets = r.csr.offsets;
-  offsets.assign(n + 1, 0);
+  resize_huge(offsets, n + 1);
   for_each_entry([&](std::uint32_t from, std::uint32_t, std::uint32_t) { ++offsets[from + 1]; });
   for (std::uint64_t i = 0; i < n; ++i) offsets[i + 1] += offsets[i];
-  Vec<std::uint64_t> cursor(offsets.begin(), offsets.end() - 1);
-  r.csr.targets.resize(offsets[n]);
-  r.slot_edge.resize(offsets[n]);
+  Vec<std::uint64_t> cursor;
+  resize_huge(cursor, n);
+  std::copy(offsets.begin(), offsets.end() - 1, cursor.begin());
+  resize_huge(r.csr.targets, offsets[n]);
+  resize_huge(r.slot_edge, offsets[n]);
   std::uint32_t* targets = r.csr.targets.data();
   std::uint32_t* slot_edge = r.slot_edge.data();
   std::uint64_t* next = cursor.data();

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "support/alloc.h"
+#include "support/huge_pages.h"
 #include "support/string_map.h"
 
 namespace tamsel::native {
@@ -90,6 +91,9 @@ class EdgeIndex {
 
   template <class KeyOf>
   void rehash(std::uint64_t capacity, KeyOf&& key_of) {
+    table_ = Vec<std::uint64_t>();
+    table_.reserve(capacity);
+    prefer_huge_pages(table_.data(), capacity * sizeof(std::uint64_t));
     table_.assign(capacity, EMPTY_ENTRY);
     mask_ = capacity - 1;
     const std::uint64_t count = size_;

@@ -1,0 +1,256 @@
+"""Betweenness and PageRank: NetworkX against rustworkx, python-igraph and tamsel._core.
+
+Graphs are seeded sparse Erdos-Renyi (gnm, 5 edges per node) and
+Barabasi-Albert (3 edges per new node) graphs at 10^3, 10^4 and 10^5 nodes,
+unweighted and with uniform random float weights. Every time is the best of a
+few runs in seconds; ratios are peer time / _core time (higher means _core is
+faster). Conversion from NetworkX is timed on its own and excluded from the
+algorithm times.
+
+Betweenness from every node takes NetworkX minutes to hours beyond 10^3
+nodes (and the other tools minutes at 10^5), so there a tool runs a sample of
+sources and its time is scaled by n / sample; such times carry a "~".
+rustworkx cannot restrict the sources and is run only where all sources are
+used (it has no weighted betweenness). The thread section runs the
+2000-node, 10^4-edge graph in subprocesses with TAMSEL_NUM_THREADS and
+RAYON_NUM_THREADS set, since both pools are fixed when first used. igraph
+runs with OMP_NUM_THREADS=1 unless it is set: its OpenMP threads spin for
+a large fraction of a second per call on a busy machine.
+"""
+
+import argparse
+import os
+import random
+import subprocess
+import sys
+import time
+
+import networkx as nx
+
+from tamsel import _core
+
+os.environ.setdefault("OMP_NUM_THREADS", "1")
+
+try:
+    import rustworkx as rx
+except ImportError:  # the peer is optional
+    rx = None
+try:
+    import igraph as ig
+except ImportError:
+    ig = None
+
+
+def best_of(fn, repeat):
+    best = float("inf")
+    for _ in range(repeat):
+        t = time.perf_counter()
+        fn()
+        best = min(best, time.perf_counter() - t)
+    return best
+
+
+def add_weights(G, seed):
+    rng = random.Random(seed)
+    for _, _, d in G.edges(data=True):
+        d["weight"] = rng.random() * 10 + 0.1
+    return G
+
+
+def make_graphs(sizes):
+    for n in sizes:
+        yield f"ER n={n}", add_weights(nx.gnm_random_graph(n, 5 * n, seed=n), seed=1)
+        yield f"BA n={n}", add_weights(nx.barabasi_albert_graph(n, 3, seed=n), seed=2)
+
+
+def convert(G):
+    nodes = list(G)
+    index = {u: i for i, u in enumerate(nodes)}
+    return _core.build_graph(nodes, index, G._adj, G.is_directed(), [("weight", 1)], G.is_multigraph())
+
+
+PEERS = [("rustworkx", "rx"), ("igraph", "ig")]
+
+
+class Table:
+    """Rows of times (seconds, or (seconds, estimated) pairs) and ratios."""
+
+    def __init__(self, title):
+        print(f"\n{title}")
+        head = f"{'algorithm':22} {'graph':12} {'NetworkX':>10}"
+        for name, _ in PEERS:
+            head += f" {name:>10}"
+        head += f" {'_core':>10} {'NX/core':>9}"
+        for _, short in PEERS:
+            head += f" {short + '/core':>9}"
+        print(head)
+
+    def row(self, algorithm, graph, nx_time, peer_times, core_time):
+        def parts(t):
+            return t if isinstance(t, tuple) else (t, False)
+
+        def cell(t):
+            t, est = parts(t)
+            return f"{'-':>10}" if t is None else f"{'~' if est else ' '}{t:9.4f}"
+
+        def ratio(t, width):
+            t = parts(t)[0]
+            return f"{'-':>{width}}" if t is None else f"{t / parts(core_time)[0]:{width}.1f}"
+
+        line = f"{algorithm:22} {graph:12} {cell(nx_time)}"
+        for name, _ in PEERS:
+            line += f" {cell(peer_times.get(name))}"
+        line += f" {cell(core_time)} {ratio(nx_time, 9)}"
+        for name, _ in PEERS:
+            line += f" {ratio(peer_times.get(name), 9)}"
+        print(line, flush=True)
+
+
+def conversions(graphs, repeat):
+    print("\nconversion from NetworkX (seconds; paid once per graph)")
+    print(f"{'graph':12} {'build_graph':>12} {'rustworkx':>12} {'igraph':>12}")
+    for name, G in graphs:
+        core = best_of(lambda: convert(G), repeat)
+        rxt = best_of(lambda: rx.networkx_converter(G, keep_attributes=True), 1) if rx else None
+        igt = best_of(lambda: ig.Graph.from_networkx(G), 1) if ig else None
+        cells = [f"{t:12.4f}" if t is not None else f"{'-':>12}" for t in (core, rxt, igt)]
+        print(f"{name:12} {' '.join(cells)}", flush=True)
+
+
+def betweenness(graphs, samples, repeat):
+    """`samples[n]` = (NetworkX's source sample, the other tools' sample)."""
+    table = Table("betweenness (all sources, or a source sample scaled by n / sample: ~)")
+    for name, G in graphs:
+        n = len(G)
+        g = convert(G)
+        nx_sample, sample = samples[n]
+        sources = None if sample == n else sorted(random.Random(3).sample(range(n), sample))
+        I = ig.Graph.from_networkx(G) if ig else None
+        R = rx.networkx_converter(G) if rx and sample == n else None
+
+        def scaled(fn, k, repeat):
+            return best_of(fn, repeat) * n / k, k < n
+
+        for weight in (None, "weight"):
+            core = scaled(lambda: g.betweenness(weight, False, sources), sample, repeat)
+            k = None if nx_sample == n else nx_sample
+            nxt = scaled(lambda: nx.betweenness_centrality(G, k=k, weight=weight, seed=3), nx_sample, 1)
+            peers = {}
+            if R is not None and weight is None:
+                peers["rustworkx"] = best_of(lambda: rx.betweenness_centrality(R), repeat)
+            if I is not None:
+                peers["igraph"] = scaled(lambda: I.betweenness(weights=weight, sources=sources), sample, repeat)
+            table.row("betweenness" + (" weighted" if weight else ""), name, nxt, peers, core)
+
+
+def pagerank(graphs, repeat):
+    table = Table("pagerank (alpha 0.85, tol 1e-6)")
+    nx.pagerank(nx.path_graph(3))  # imports scipy before the first timed call
+    for name, G in graphs:
+        g = convert(G)
+        I = ig.Graph.from_networkx(G) if ig else None
+        R = rx.networkx_converter(G.to_directed(), keep_attributes=True) if rx else None
+        for weight in (None, "weight"):
+            core = best_of(lambda: g.pagerank(0.85, None, 100, 1e-6, None, weight, None), repeat)
+            nxt = best_of(lambda: nx.pagerank(G, weight=weight), 1)
+            peers = {}
+            if R is not None:
+                fn = (lambda e: e["weight"]) if weight else None
+                peers["rustworkx"] = best_of(lambda: rx.pagerank(R, weight_fn=fn), repeat)
+            if I is not None:
+                peers["igraph"] = best_of(lambda: I.pagerank(weights=weight), repeat)
+            table.row("pagerank" + (" weighted" if weight else ""), name, nxt, peers, core)
+
+
+THREAD_SCRIPT = """
+import random, sys, time
+import networkx as nx
+tool, weighted = sys.argv[1], sys.argv[2] == "1"
+G = nx.gnm_random_graph(2000, 10000, seed=1)
+rng = random.Random(1)
+for _, _, d in G.edges(data=True):
+    d["weight"] = rng.random() * 10 + 0.1
+weight = "weight" if weighted else None
+if tool == "core":
+    from tamsel import _core
+    nodes = list(G)
+    g = _core.build_graph(nodes, {u: i for i, u in enumerate(nodes)}, G._adj, False, [("weight", 1)])
+    run = lambda: g.betweenness(weight)
+else:
+    import rustworkx as rx
+    R = rx.networkx_converter(G)
+    run = lambda: rx.betweenness_centrality(R)
+best = float("inf")
+for _ in range(3):
+    t = time.perf_counter(); run(); best = min(best, time.perf_counter() - t)
+print(best)
+"""
+
+
+def thread_time(tool, threads, weighted):
+    env = dict(os.environ, TAMSEL_NUM_THREADS=str(threads), RAYON_NUM_THREADS=str(threads))
+    out = subprocess.run([sys.executable, "-c", THREAD_SCRIPT, tool, "1" if weighted else "0"], env=env,
+                         check=True, capture_output=True, text=True).stdout
+    return float(out)
+
+
+def threads_section(thread_counts, sample):
+    print("\nbetweenness on ER n=2000, 10^4 edges, by worker threads (subprocesses; NetworkX single-threaded,"
+          f" scaled from {sample} sources: ~)")
+    G = add_weights(nx.gnm_random_graph(2000, 10000, seed=1), seed=1)
+    print(f"{'variant':22} {'threads':>7} {'NetworkX':>10} {'rustworkx':>10} {'_core':>10} {'NX/core':>9}"
+          f" {'rx/core':>9} {'core speed-up':>14}")
+    for weighted in (False, True):
+        weight = "weight" if weighted else None
+        nxt = best_of(lambda: nx.betweenness_centrality(G, k=sample, weight=weight, seed=3), 1) * len(G) / sample
+        base = None
+        for t in thread_counts:
+            core = thread_time("core", t, weighted)
+            base = base or core
+            rxt = None if weighted or rx is None else thread_time("rx", t, False)
+            rx_cell = f"{rxt:10.4f}" if rxt is not None else f"{'-':>10}"
+            rx_ratio = f"{rxt / core:9.2f}" if rxt is not None else f"{'-':>9}"
+            print(f"{'betweenness' + (' weighted' if weighted else ''):22} {t:7d} ~{nxt:9.3f} {rx_cell}"
+                  f" {core:10.4f} {nxt / core:9.1f} {rx_ratio} {base / core:14.2f}", flush=True)
+
+
+def pagerank_large(n, repeat):
+    print(f"\npagerank on a directed gnm graph, n={n}, {2 * n} edges (conversion excluded)")
+    G = nx.gnm_random_graph(n, 2 * n, seed=5, directed=True)
+    t = time.perf_counter()
+    g = convert(G)
+    conv = time.perf_counter() - t
+    core = best_of(lambda: g.pagerank(0.85, None, 100, 1e-6, None, None, None), repeat)
+    nx.pagerank(nx.path_graph(3))
+    nxt = best_of(lambda: nx.pagerank(G), 1)
+    line = f"NetworkX {nxt:.3f} s, _core {core:.3f} s (NX/core {nxt / core:.1f}); build_graph {conv:.3f} s"
+    if rx:
+        R = rx.networkx_converter(G)
+        rxt = best_of(lambda: rx.pagerank(R), repeat)
+        line += f"; rustworkx {rxt:.3f} s (rx/core {rxt / core:.2f})"
+    print(line, flush=True)
+
+
+def main(argv=None):
+    p = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    p.add_argument("--quick", action="store_true", help="graphs up to 10^4 nodes, small source samples")
+    args = p.parse_args(argv)
+    sizes = [10**3, 10**4] if args.quick else [10**3, 10**4, 10**5]
+    repeat = 2 if args.quick else 3
+    graphs = list(make_graphs(sizes))
+    print(f"_core pool: TAMSEL_NUM_THREADS={os.environ.get('TAMSEL_NUM_THREADS', 'unset')}, "
+          f"{os.cpu_count()} logical processors; peers use their own defaults outside the thread section")
+    conversions(graphs, repeat)
+    if args.quick:
+        samples = {10**3: (50, 10**3), 10**4: (10, 50)}
+    else:
+        samples = {10**3: (10**3, 10**3), 10**4: (100, 300), 10**5: (10, 50)}
+    betweenness(graphs, samples, repeat)
+    pagerank(graphs, repeat)
+    threads_section([1, 2, 4], 100 if args.quick else 400)
+    pagerank_large(10**5 if args.quick else 10**6, repeat)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
