@@ -72,6 +72,10 @@ def test_many_sources_close_to_networkx(G, weight):
         close(native_betweenness(H, weight=weight, endpoints=endpoints, normalized=False), expected)
     expected = nx.betweenness_centrality(H, k=70, weight=weight, seed=11)
     close(native_betweenness(H, k=70, weight=weight, seed=11), expected)
+    # 64 sources still run one per chunk: exact.
+    for endpoints in (False, True):
+        expected = nx.betweenness_centrality(H, k=64, weight=weight, endpoints=endpoints, seed=5)
+        assert bits(native_betweenness(H, k=64, weight=weight, endpoints=endpoints, seed=5)) == bits(expected)
 
 
 def test_small_cases():

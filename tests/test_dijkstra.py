@@ -4,6 +4,7 @@ settling order, distances bit for bit, contradictions, and the grand total
 of NetworkX's own all-pairs sums."""
 
 import math
+import sys
 
 import networkx as nx
 import pytest
@@ -152,8 +153,15 @@ def test_stats_total_is_networkx_average_path_length():
             H = with_weights(G, "float", seed=seed)
             g, nodes, _ = convert(H)
             _, total = g.dijkstra_stats("weight")
-            assert total / (len(H) * (len(H) - 1)) == nx.average_shortest_path_length(H, weight="weight")
-            assert total == nx.wiener_index(H, weight="weight") * (1 if directed else 2)
+            average = nx.average_shortest_path_length(H, weight="weight")
+            wiener = nx.wiener_index(H, weight="weight") * (1 if directed else 2)
+            if sys.version_info >= (3, 12):
+                # From 3.12 the builtin sum() that NetworkX uses is compensated.
+                assert math.isclose(total / (len(H) * (len(H) - 1)), average, rel_tol=1e-12)
+                assert math.isclose(total, wiener, rel_tol=1e-12)
+            else:
+                assert total / (len(H) * (len(H) - 1)) == average
+                assert total == wiener
 
 
 def test_stats_over_several_blocks_and_subsets():
@@ -233,25 +241,6 @@ def test_keywords_and_defaults():
     assert g.dijkstra_stats(sources=[2, 2], weight="weight")[0] == [g.dijkstra_stats("weight", [2])[0][0]] * 2
 
 
-def test_native_heap_order(tmp_path):
-    # Signed zeros, NaNs and pop order under ties cannot all be reached
-    # through NetworkX-comparable inputs; a C++ check covers the heap.
-    import os
-    import shutil
-    import subprocess
-    cxx = shutil.which("c++") or shutil.which("g++") or shutil.which("clang++")
-    here = os.path.dirname(os.path.abspath(__file__))
-    src = os.path.join(os.path.dirname(here), "src", "core")
-    if cxx is None or not os.path.isdir(src):
-        pytest.skip("needs a C++ compiler and the sources")
-    exe = tmp_path / "heap_checks"
-    subprocess.run([cxx, "-std=c++20", "-O1", "-I", src, os.path.join(here, "cpp", "test_dijkstra_heap.cpp"),
-                    os.path.join(src, "support", "alloc.cpp"), "-o", str(exe)],
-                   check=True, capture_output=True, timeout=300)
-    run = subprocess.run([str(exe)], capture_output=True, text=True, timeout=60)
-    assert run.returncode == 0 and run.stdout == "ok heap\n", run.stdout + run.stderr
-
-
 def test_no_reference_or_memory_leaks():
     import sys
     import tracemalloc
@@ -282,4 +271,25 @@ def test_no_reference_or_memory_leaks():
     finally:
         tracemalloc.stop()
     assert (sys.getrefcount(sources), sys.getrefcount(sources[-1]), sys.getrefcount(weight)) == before
-    assert grown < 64 * 1024, grown
+    assert grown < 16 * 1024, grown
+
+
+def test_unknown_name_on_native_graph_means_unit_weights():
+    from graph_bytes import native_stream
+    from tamsel import _core
+    edges = [(0, 1), (1, 2), (0, 3), (3, 2), (2, 4)]
+    w = [5.0, 0.5, 1, 1, 2.5]
+    g = _core._core_graph_from_bytes(native_stream(5, True, edges, [("w", w, [2, 2, 1, 1, 2])]))
+    assert g.is_native()
+    G = nx.DiGraph()
+    G.add_nodes_from(range(5))
+    G.add_weighted_edges_from([(u, v, x) for (u, v), x in zip(edges, w)], weight="w")
+    unit = native_lengths(g, list(G), 0, None, None)
+    assert unit == nx_lengths(G, 0, None, None)
+    assert native_lengths(g, list(G), 0, "nope", None) == unit
+    assert native_lengths(g, list(G), 0, "w", None) == nx_lengths(G, 0, "w", None)
+    assert g.dijkstra_many([0, 0], "nope") == [g.dijkstra_lengths(0)] * 2
+    entries, total = g.dijkstra_stats("nope", [0, 3])
+    hops = [nx.single_source_shortest_path_length(G, s) for s in (0, 3)]
+    assert entries == [(len(h), float(max(h.values()))) for h in hops]
+    assert total == float(sum(sum(h.values()) for h in hops))

@@ -2,12 +2,11 @@
 import), sized from TAMSEL_NUM_THREADS, results independent of its size,
 safe under several Python threads at once and in a child after os.fork().
 The pool's own checks (scratch per piece, failures carried to the caller
-after every piece has ended) are a C++ program built and run here."""
+after every piece has ended) are tests/cpp/test_pool.cpp."""
 
 import math
 import multiprocessing
 import os
-import shutil
 import subprocess
 import sys
 import threading
@@ -19,7 +18,6 @@ import pytest
 from corpus import convert, with_weights
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-SRC = os.path.join(os.path.dirname(HERE), "src", "core")
 
 
 def run_script(script, threads, timeout=120):
@@ -180,20 +178,3 @@ def test_child_after_fork_runs_parallel_loops():
     with multiprocessing.get_context("fork").Pool(2) as workers:
         assert workers.map_async(forked_work, range(4)).get(timeout=60) == expected
 
-
-def compiler():
-    return shutil.which("c++") or shutil.which("g++") or shutil.which("clang++")
-
-
-@pytest.mark.skipif(compiler() is None or not os.path.isdir(SRC), reason="needs a C++ compiler and the sources")
-def test_native_pool_checks(tmp_path):
-    exe = tmp_path / "pool_checks"
-    subprocess.run([compiler(), "-std=c++20", "-O1", "-I", SRC, os.path.join(HERE, "cpp", "test_pool.cpp"),
-                    os.path.join(SRC, "parallel", "pool.cpp"), os.path.join(SRC, "support", "check.cpp"),
-                    "-pthread", "-o", str(exe)], check=True, capture_output=True, timeout=300)
-    for threads in ("1", "4"):
-        run = subprocess.run([str(exe)], env=dict(os.environ, TAMSEL_NUM_THREADS=threads),
-                             capture_output=True, text=True, timeout=120)
-        assert run.returncode == 0, run.stdout + run.stderr
-        assert run.stdout.split("\n")[0] == f"threads {threads}"
-        assert "ok fork" in run.stdout
