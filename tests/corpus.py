@@ -6,7 +6,10 @@ that positions map back to nodes with `nodes[i]`.
 """
 
 import math
+import os
 import random
+import subprocess
+import sys
 
 import networkx as nx
 
@@ -121,3 +124,18 @@ def small_corpus():
     backwards.add_edges_from((u, v) for u in range(7, 0, -1) for v in range(u - 1, -1, -2))
     out.append(("backwards", backwards))
     return out
+
+
+def run_with_threads(script, threads, timeout=120):
+    """The standard output of `script` run in a fresh interpreter whose pool
+    has `threads` workers (None: the default size), with this folder on its
+    path so that it can import corpus."""
+    env = dict(os.environ)
+    if threads is None:
+        env.pop("TAMSEL_NUM_THREADS", None)
+    else:
+        env["TAMSEL_NUM_THREADS"] = str(threads)
+    here = os.path.dirname(os.path.abspath(__file__))
+    env["PYTHONPATH"] = os.pathsep.join([here] + [p for p in sys.path if p])
+    return subprocess.run([sys.executable, "-c", script], env=env, capture_output=True, text=True,
+                          timeout=timeout, check=True).stdout

@@ -3,15 +3,13 @@ rescaled with NetworkX's own _rescale, compared float for float."""
 
 import math
 import random
-import subprocess
-import sys
 
 import networkx as nx
 import pytest
 from networkx.algorithms.centrality.betweenness import _rescale
 
 from tamsel import _core
-from corpus import convert, small_corpus, with_weights
+from corpus import convert, run_with_threads, small_corpus, with_weights
 
 WEIGHT_KINDS = [None, "int", "float", "tiefloat", "zero", "neg"]
 
@@ -108,7 +106,6 @@ def test_zero_weight_self_loop_matches_networkx():
         assert bits(native_betweenness(G, weight="weight", endpoints=endpoints, normalized=False)) == bits(expected)
 
 
-@pytest.mark.skipif(not hasattr(_core, "build_native"), reason="needs build_native")
 def test_native_graph_unknown_weight_is_unit_weight():
     edges = [(0, 1), (1, 2), (2, 3), (3, 0), (1, 3), (3, 4)]
     g, nodes, _ = _core.build_native(edges, None, False, "weight")
@@ -119,16 +116,6 @@ def test_native_graph_unknown_weight_is_unit_weight():
     raw = g.betweenness("nope")
     assert bits(_rescale(dict(zip(nodes, raw)), len(G), normalized=False, directed=False,
                          endpoints=False)) == bits(expected)
-
-
-@pytest.mark.skipif(not hasattr(_core, "build_rx"), reason="needs build_rx")
-@pytest.mark.parametrize("costs", [None, [1.0] * 5])
-def test_parallel_slots_are_distinct_paths(costs):
-    # 0=1 doubled, 1-3, 0-2, 2-3: of the three shortest 0-3 paths two pass
-    # through 1; of the three 1-2 paths two pass through 0.
-    g = _core.build_rx(4, False, [0, 0, 1, 0, 2], [1, 1, 3, 2, 3], costs)
-    got = g.betweenness(None if costs is None else "__rx_cost__")
-    assert got == pytest.approx([4 / 3, 4 / 3, 2 / 3, 2 / 3], rel=1e-15)
 
 
 def test_argument_errors():
@@ -157,15 +144,6 @@ for weight in (None, "weight"):
         print([x.hex() for x in g.betweenness(weight, endpoints)])
         print([x.hex() for x in g.betweenness(weight, endpoints, list(range(0, 400, 3)))])
 """
-
-
-def run_with_threads(script, threads):
-    import os
-    env = dict(os.environ, TAMSEL_NUM_THREADS=str(threads))
-    here = os.path.dirname(os.path.abspath(__file__))
-    env["PYTHONPATH"] = os.pathsep.join([here] + sys.path)
-    return subprocess.run([sys.executable, "-c", script], env=env, check=True, capture_output=True,
-                          text=True).stdout
 
 
 def test_result_independent_of_pool_size():

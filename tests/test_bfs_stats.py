@@ -1,15 +1,12 @@
 """CoreGraph.bfs_stats: per-source reach, hop-distance sum and eccentricity,
 compared with NetworkX's single-source BFS lengths."""
 
-import os
 import random
-import subprocess
-import sys
 
 import networkx as nx
 import pytest
 
-from corpus import convert, small_corpus
+from corpus import convert, run_with_threads, small_corpus
 
 
 def nx_stats(G, nodes, sources, reverse=False):
@@ -147,14 +144,7 @@ print(g.bfs_stats([3, 650, 3] * 30))
 
 
 def test_same_results_for_any_pool_size():
-    here = os.path.dirname(os.path.abspath(__file__))
-    outputs = []
-    for threads in ("1", "4"):
-        env = dict(os.environ, TAMSEL_NUM_THREADS=threads)
-        env["PYTHONPATH"] = os.pathsep.join([here] + [p for p in sys.path if p])
-        run = subprocess.run([sys.executable, "-c", POOL_SCRIPT], env=env, capture_output=True,
-                             text=True, timeout=120, check=True)
-        outputs.append(run.stdout)
+    outputs = [run_with_threads(POOL_SCRIPT, threads) for threads in (1, 4)]
     assert outputs[0] == outputs[1]
     G = nx.gnm_random_graph(700, 1400, seed=21, directed=True)
     nodes = list(G)

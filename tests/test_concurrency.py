@@ -119,7 +119,6 @@ def exact_readers(g):
     return {k: v for k, v in calls.items() if hasattr(g, k)}
 
 
-@pytest.mark.skipif(not hasattr(_core.CoreGraph, "load_exact_pred"), reason="needs load_exact_pred")
 def test_load_exact_pred_racing_readers_and_loaders():
     f = Fixture("big")
     attrs = [("weight", 1)]
@@ -171,7 +170,6 @@ def test_load_exact_pred_racing_readers_and_loaders():
     assert g.__reduce__()[1][0] == final_bytes
 
 
-@pytest.mark.skipif(not hasattr(_core, "build_native"), reason="needs build_native")
 def test_unit_weight_column_made_once_under_many_threads():
     f = Fixture("big")
     edges = [(u, v) for u, v in f.G.edges()]

@@ -135,7 +135,6 @@ def test_repeated_refusals(entry):
         assert_level(quiet(fn, args))
 
 
-@pytest.mark.skipif(not hasattr(_core.CoreGraph, "load_exact_pred"), reason="needs load_exact_pred")
 def test_repeated_builds_and_loads():
     f = big()
 

@@ -2,15 +2,12 @@
 iteration over the graph's rows, and close to nx.pagerank (scipy)."""
 
 import math
-import os
-import subprocess
-import sys
 
 import networkx as nx
 import pytest
 
 from tamsel import _core
-from corpus import convert, small_corpus, with_weights
+from corpus import convert, run_with_threads, small_corpus, with_weights
 
 
 def reference(G, g, nodes, alpha=0.85, personalization=None, max_iter=100, tol=1e-6, nstart=None,
@@ -158,7 +155,6 @@ def test_zero_and_hidden_weights():
     assert g.pagerank(0.85, None, 100, 1e-6, None, "weight", None) is None
 
 
-@pytest.mark.skipif(not hasattr(_core, "build_native"), reason="needs build_native")
 def test_native_graph_unknown_weight_is_unit_weight():
     g, _, _ = _core.build_native([(0, 1), (1, 2), (2, 0), (2, 3)], None, True, "weight")
     assert g.pagerank(0.85, None, 100, 1e-6, None, "nope", None) == g.pagerank(0.85, None, 100, 1e-6, None, None,
@@ -204,14 +200,6 @@ g, _, _ = convert(G)
 for weight in (None, "weight"):
     print([x.hex() for x in g.pagerank(0.85, None, 100, 1e-9, None, weight, None)])
 """
-
-
-def run_with_threads(script, threads):
-    env = dict(os.environ, TAMSEL_NUM_THREADS=str(threads))
-    here = os.path.dirname(os.path.abspath(__file__))
-    env["PYTHONPATH"] = os.pathsep.join([here] + sys.path)
-    return subprocess.run([sys.executable, "-c", script], env=env, check=True, capture_output=True,
-                          text=True).stdout
 
 
 def test_result_independent_of_pool_size():

@@ -7,28 +7,13 @@ after every piece has ended) are tests/cpp/test_pool.cpp."""
 import math
 import multiprocessing
 import os
-import subprocess
-import sys
 import threading
 import time
 
 import networkx as nx
 import pytest
 
-from corpus import convert, with_weights
-
-HERE = os.path.dirname(os.path.abspath(__file__))
-
-
-def run_script(script, threads, timeout=120):
-    env = dict(os.environ)
-    if threads is None:
-        env.pop("TAMSEL_NUM_THREADS", None)
-    else:
-        env["TAMSEL_NUM_THREADS"] = threads
-    env["PYTHONPATH"] = os.pathsep.join([HERE] + [p for p in sys.path if p])
-    return subprocess.run([sys.executable, "-c", script], env=env, capture_output=True, text=True,
-                          timeout=timeout, check=True).stdout
+from corpus import convert, run_with_threads, with_weights
 
 
 THREAD_COUNT_SCRIPT = """
@@ -57,7 +42,7 @@ print(base, before, after, threads())
 ])
 def test_pool_made_by_first_parallel_call(setting, workers):
     # The caller takes part in its own loops, so a pool of T has T-1 workers.
-    base, before, after, end = map(int, run_script(THREAD_COUNT_SCRIPT, setting).split())
+    base, before, after, end = map(int, run_with_threads(THREAD_COUNT_SCRIPT, setting).split())
     assert base == before
     assert after == before + workers
     assert end == after
@@ -106,8 +91,8 @@ for G in graphs:
 
 
 def test_results_do_not_depend_on_pool_size():
-    one = run_script(DETERMINISM_SCRIPT, "1")
-    four = run_script(DETERMINISM_SCRIPT, "4")
+    one = run_with_threads(DETERMINISM_SCRIPT, "1")
+    four = run_with_threads(DETERMINISM_SCRIPT, "4")
     assert one and one == four
 
 

@@ -19,8 +19,6 @@ from calls import ENTRIES, Fixture, registered, target, valid_args, POSITION, PO
 from refcount import Failing, Idx, Real, assert_owned_once, checked_call, fresh, fresh_int
 
 REGISTERED = registered()
-needs = {name: pytest.mark.skipif(not hasattr(_core, name), reason=f"needs {name}")
-         for name in ("build_native", "build_native_arrays", "_core_graph_from_bytes", "_py_sum")}
 
 
 def test_the_checks_see_kept_and_released_references():
@@ -245,7 +243,6 @@ LOAD_CASES = [
 ]
 
 
-@pytest.mark.skipif(not hasattr(_core.CoreGraph, "load_exact_pred"), reason="needs load_exact_pred")
 @pytest.mark.parametrize("name,make,exc", LOAD_CASES, ids=[c[0] for c in LOAD_CASES])
 def test_load_exact_pred(name, make, exc):
     G = string_graph(directed=True, multigraph=name == "multigraph")
@@ -304,7 +301,6 @@ NATIVE_CASES = [
 ]
 
 
-@needs["build_native"]
 @pytest.mark.parametrize("name,make,exc", NATIVE_CASES, ids=[c[0] for c in NATIVE_CASES])
 def test_build_native(name, make, exc):
     args = make()
@@ -336,7 +332,6 @@ ARRAY_CASES = [
 ]
 
 
-@needs["build_native_arrays"]
 @pytest.mark.parametrize("name,args,exc", ARRAY_CASES, ids=[c[0] for c in ARRAY_CASES])
 def test_build_native_arrays(name, args, exc):
     args = [bytes(bytearray(a)) if isinstance(a, bytes) else a for a in args]
@@ -347,7 +342,6 @@ def test_build_native_arrays(name, args, exc):
         assert outcome.raised and issubclass(outcome.exc_type, exc), outcome
 
 
-@needs["_core_graph_from_bytes"]
 @pytest.mark.parametrize("cut", [0, 1, 13, None])
 def test_graph_from_bytes(cut):
     G = string_graph(directed=True)
@@ -361,7 +355,6 @@ def test_graph_from_bytes(cut):
         assert_owned_once(lambda: g.__reduce__())
 
 
-@needs["_py_sum"]
 @pytest.mark.parametrize("values,exc", [
     ([float("0.5"), Real(2.25), Idx(fresh_int(300)), fresh_int(10**6), np.float64(0.125)], None),
     ([float("0.5"), None], TypeError),

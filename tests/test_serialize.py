@@ -118,8 +118,6 @@ def test_native_streams_read_back_exactly():
 
 
 def test_native_builders_round_trip():
-    if not hasattr(_core, "build_native"):
-        pytest.skip("native builders not built yet")
     g, _, _ = _core.build_native([(0, 1, {"w": 2, "x": None}), (1, 2, 2.5), (2, 2, {"w": True})],
                                  [5], True, "w")
     for h in round_trips(g):
