@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "support/alloc.h"
+#include "support/prefetch.h"
 
 namespace tamsel::graph {
 
@@ -46,8 +47,8 @@ class PtrMap {
   void prefetch(std::uintptr_t key) const {
     if (keys_.empty()) return;
     const std::uint64_t i = slot_of(key);
-    __builtin_prefetch(&keys_[i]);
-    __builtin_prefetch(&values_[i]);
+    tamsel::prefetch(&keys_[i]);
+    tamsel::prefetch(&values_[i]);
   }
 
   bool empty() const { return size_ == 0; }

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <limits>
 
+#include "support/prefetch.h"
+
 namespace tamsel::lib {
 namespace {
 
@@ -227,7 +229,7 @@ struct HeldRow {
       if (!PyDict_CheckExact(data)) continue;
       for (const Attr& a : attrs) {
         if (PyObject* v = PyDict_GetItemWithError(data, a.name.get()))
-          __builtin_prefetch(v);
+          tamsel::prefetch(v);
         else if (PyErr_Occurred())
           PyErr_Clear();
       }
@@ -247,9 +249,9 @@ struct HeldRow {
       const char* table;
       std::memcpy(&table, reinterpret_cast<const char*>(data) + sizeof(PyObject) + sizeof(Py_ssize_t) + 8,
                   sizeof table);
-      __builtin_prefetch(table);
-      __builtin_prefetch(table + 64);
-      __builtin_prefetch(table + 128);
+      tamsel::prefetch(table);
+      tamsel::prefetch(table + 64);
+      tamsel::prefetch(table + 128);
     }
   }
 
@@ -263,8 +265,8 @@ struct HeldRow {
     items.reserve(2 * static_cast<std::size_t>(start));
     PyObject *key, *value;
     while (PyDict_Next(row.get(), &pos, &key, &value)) {
-      __builtin_prefetch(key);
-      __builtin_prefetch(value);
+      tamsel::prefetch(key);
+      tamsel::prefetch(value);
       items.push_back(key);
       items.push_back(value);
     }

@@ -13,6 +13,7 @@
 
 #include "support/alloc.h"
 #include "support/huge_pages.h"
+#include "support/prefetch.h"
 #include "support/string_map.h"
 
 namespace tamsel::native {
@@ -67,14 +68,7 @@ class EdgeIndex {
 
   // Hints the memory of `key`'s first slot into the cache ahead of its probe.
   void prefetch(std::uint64_t key) const {
-    const std::uint64_t* slot = table_.data() + (hash(key) & mask_);
-    // GCC 12 drops __builtin_prefetch on an address computed through this
-    // hash, so x86 gets the instruction itself.
-#if defined(__x86_64__) || defined(__i386__)
-    asm volatile("prefetcht0 (%0)" : : "r"(slot));
-#else
-    __builtin_prefetch(slot);
-#endif
+    tamsel::prefetch(table_.data() + (hash(key) & mask_));
   }
 
  private:
