@@ -139,3 +139,16 @@ def run_with_threads(script, threads, timeout=120):
     env["PYTHONPATH"] = os.pathsep.join([here] + [p for p in sys.path if p])
     return subprocess.run([sys.executable, "-c", script], env=env, capture_output=True, text=True,
                           timeout=timeout, check=True).stdout
+
+
+def assert_call_fails(call, exc, message=None, note=None):
+    """`call()` raises `exc`, with the exact message when given and the note
+    naming the parameter `note` when given."""
+    import pytest
+
+    with pytest.raises(exc) as info:
+        call()
+    if message is not None:
+        assert str(info.value) == message
+    if note is not None:
+        assert f"while processing '{note}'" in getattr(info.value, "__notes__", [])

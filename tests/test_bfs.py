@@ -7,7 +7,7 @@ import math
 import networkx as nx
 import pytest
 
-from corpus import convert, small_corpus
+from corpus import assert_call_fails, convert, small_corpus
 
 CUTOFFS = [math.inf, 0, 0.0, -1, 0.5, 1, 1.5, 2, 2.5, 3, math.nan]
 CORPUS = small_corpus()
@@ -61,7 +61,6 @@ def test_empty_source_list():
     assert g.bfs_many([], 1.0) == []
 
 
-NOTE = "while processing '{}'"
 
 
 @pytest.mark.parametrize("call,exc,message,note", [
@@ -76,9 +75,4 @@ NOTE = "while processing '{}'"
 ])
 def test_argument_errors(call, exc, message, note):
     g, _, _ = convert(nx.path_graph(4))
-    with pytest.raises(exc) as info:
-        call(g)
-    if message is not None:
-        assert str(info.value) == message
-    if note is not None:
-        assert NOTE.format(note) in getattr(info.value, "__notes__", [])
+    assert_call_fails(lambda: call(g), exc, message, note)

@@ -9,7 +9,7 @@ import sys
 import networkx as nx
 import pytest
 
-from corpus import convert, small_corpus, with_weights
+from corpus import assert_call_fails, convert, small_corpus, with_weights
 
 KINDS = [None, "int", "float", "tiefloat", "zero", "mixed", "missing", "none", "neg", "inf"]
 CUTOFFS = [None, 0, 0.0, 2.5, 3, -1.0, math.nan, math.inf]
@@ -203,7 +203,6 @@ def test_empty_graph_and_empty_sources():
     assert g.dijkstra_many([]) == []
 
 
-NOTE = "while processing '{}'"
 
 
 @pytest.mark.parametrize("call,exc,message,note", [
@@ -225,12 +224,7 @@ NOTE = "while processing '{}'"
 ])
 def test_argument_errors(call, exc, message, note):
     g, _, _ = convert(nx.path_graph(5))
-    with pytest.raises(exc) as info:
-        call(g)
-    if message is not None:
-        assert str(info.value) == message
-    if note is not None:
-        assert NOTE.format(note) in getattr(info.value, "__notes__", [])
+    assert_call_fails(lambda: call(g), exc, message, note)
 
 
 def test_keywords_and_defaults():
