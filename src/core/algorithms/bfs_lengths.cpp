@@ -1,6 +1,6 @@
 // traversal::bfs_lengths: the level loop of NetworkX's
 // _single_shortest_path_length. Pure C++, no Python here.
-#include "algorithms/bfs_lengths.h"
+#include "algorithms/traversal.h"
 
 #include "parallel/pool.h"
 #include "support/check.h"

@@ -1,7 +1,7 @@
 // dijkstra_many and dijkstra_stats: DijkstraState runs per source on the
 // worker pool. Floating-point totals are formed only on the calling thread,
 // after each loop, in source order. Pure C++, no Python here.
-#include "algorithms/dijkstra_many.h"
+#include "algorithms/distance.h"
 
 #include <algorithm>
 #include <cmath>

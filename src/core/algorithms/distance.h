@@ -1,14 +1,21 @@
-// Per-source summaries of unweighted breadth-first searches (nodes reached,
-// sum of hop distances, largest hop distance), computed by bit-parallel BFS:
-// up to 64 searches share one scan of the rows, one bit of a 64-bit word per
-// search. No orders or levels are produced here (see traversal for those).
-// Pure C++: no Python here; everything runs without the interpreter lock.
+// The distance family: per-source summaries of unweighted breadth-first
+// searches (nodes reached, sum of hop distances, largest hop distance) by
+// bit-parallel BFS, where up to 64 searches share one scan of the rows, and
+// many-source Dijkstra runs on the worker pool (per-source settling orders
+// and distances, per-source (reached, max) summaries with one grand total
+// summed on the calling thread in source order; a contradiction is a
+// per-source result here, never an exception). No orders or levels of BFS
+// (see traversal for those). Pure C++: no Python here; everything runs
+// without the interpreter lock.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <vector>
 
+#include "algorithms/dijkstra.h"
 #include "graph/core_graph.h"
 #include "support/alloc.h"
 
@@ -57,5 +64,33 @@ void bfs_stats_chunk(const graph::Csr& csr, BitParallelBfs& scratch,
 // A plain queue BFS from one source: the serial reference the bit-parallel
 // kernel is tested against.
 BfsStats bfs_stats_reference(const graph::Csr& csr, std::uint64_t n, std::uint32_t source);
+
+// Many-source Dijkstra runs.
+
+// One Dijkstra search per entry of `sources` (each < n, checked by the
+// caller) over `csr` with the column and cutoff, on the pool with one
+// DijkstraState per piece. Entry i is the settled nodes and distances of
+// sources[i], or nullopt where that search met NegativeCycle.
+std::vector<std::optional<traversal::Lengths>> dijkstra_many(
+    const graph::Csr& csr, std::uint64_t n, std::span<const std::uint32_t> sources,
+    std::optional<std::span<const double>> weights, std::optional<double> cutoff);
+
+struct StatsEntry {
+  std::uint64_t reached;  // settled nodes, the source included
+  double max;             // largest settled distance
+};
+
+struct DijkstraStats {
+  std::vector<std::optional<StatsEntry>> entries;  // nullopt: NegativeCycle
+  std::optional<double> total;  // nullopt once any source met NegativeCycle
+};
+
+// Per source (each < n) a search without cutoff. The total is one
+// left-to-right sum from 0.0 over the sources in list order and, within a
+// source, its distances in settling order. Sources run in blocks of
+// max(1, T) * 64 (T the pool size), each summed on the calling thread once
+// its loop has ended, so at most one block of distance lists exists at once.
+DijkstraStats dijkstra_stats(const graph::Csr& csr, std::uint64_t n, std::span<const std::uint32_t> sources,
+                             std::optional<std::span<const double>> weights);
 
 }  // namespace tamsel::algorithms::distance

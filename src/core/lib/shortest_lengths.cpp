@@ -4,9 +4,9 @@
 // searches run without it (the many-source ones on the worker pool).
 #include <vector>
 
-#include "algorithms/bfs_lengths.h"
+#include "algorithms/traversal.h"
 #include "algorithms/dijkstra.h"
-#include "algorithms/dijkstra_many.h"
+#include "algorithms/distance.h"
 #include "lib/methods.h"
 
 namespace tamsel::lib {
