@@ -1,7 +1,9 @@
-// Level-by-level breadth-first search from one source: every reached node
-// with its hop distance, in the order and with the stopping rule of
-// NetworkX's single_source_shortest_path_length. Reads the graph only and
-// runs without the interpreter lock; pure C++: no Python here.
+// The traversal family: level-by-level breadth-first search from one or many
+// sources (every reached node with its hop distance, in the order and with
+// the stopping rule of NetworkX's single_source_shortest_path_length), the
+// BFS and DFS edge orders, and connected components. The Dijkstra engine
+// behind dijkstra_lengths is in dijkstra.h. Reads the graph only and runs
+// without the interpreter lock; pure C++: no Python here.
 #pragma once
 
 #include <cstdint>
@@ -30,5 +32,9 @@ BfsLengths bfs_lengths(const graph::Csr& csr, std::uint64_t n, std::size_t sourc
 // run on the worker pool; entry i is the search from sources[i].
 std::vector<BfsLengths> bfs_many(const graph::Csr& csr, std::uint64_t n, std::span<const std::uint32_t> sources,
                                  double cutoff);
+
+// BFS and DFS edge orders.
+
+// Connected components.
 
 }  // namespace tamsel::algorithms::traversal
