@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-#include "algorithms/dijkstra.h"
+#include "algorithms/heap.h"
 
 using namespace tamsel::algorithms::traversal;
 
