@@ -1,0 +1,84 @@
+// Kruskal's spanning forest in NetworkX's yield order: candidates in
+// G.edges(data=True) order, a stable sort by weight, and a union-find with
+// path splitting and no rank, so only the sorted order decides what is kept.
+// Pure C++: no Python here.
+#include <algorithm>
+#include <cmath>
+
+#include "algorithms/structure.h"
+
+namespace tamsel::algorithms::structure {
+namespace {
+
+struct Record {
+  std::uint32_t u;
+  std::uint32_t v;
+  double w;
+};
+
+// The root of x; every node on the way is relinked to its grandparent.
+inline std::uint32_t find_root(Vec<std::uint32_t>& parent, std::uint32_t x) {
+  while (parent[x] != x) {
+    const std::uint32_t p = parent[x];
+    parent[x] = parent[p];
+    x = p;
+  }
+  return x;
+}
+
+}  // namespace
+
+Result<Forest> kruskal(const graph::CoreGraph& g, std::optional<std::span<const double>> weights, bool maximum) {
+  const graph::Csr& out = g.out;
+  const std::uint64_t n = g.n;
+  // An undirected edge is a candidate from its lower endpoint only, a
+  // self-loop once; every slot of a directed graph is a candidate.
+  const std::uint64_t m = g.number_of_edges();
+  if (m > KRUSKAL_MAX_RECORDS) return value_error("too many edges for 32-bit record ids in kruskal");
+
+  Vec<Record> records;
+  records.reserve(m);
+  for (std::uint64_t u = 0; u < n; ++u) {
+    const auto p = static_cast<std::uint32_t>(u);
+    const auto [begin, end] = out.slots(p);
+    for (std::uint64_t e = begin; e < end; ++e) {
+      const std::uint32_t v = out.targets[e];
+      if (g.directed || p <= v) records.push_back({p, v, weights ? (*weights)[e] : 1.0});
+    }
+  }
+
+  // sorted(edges, key=itemgetter(0), reverse=maximum): both directions are
+  // stable, so equal weights keep candidate order. Unit weights leave the
+  // candidate order as it is. With two or more records every one takes part
+  // in a comparison, which a NaN cannot.
+  Vec<std::uint32_t> sorted(m);
+  for (std::uint64_t i = 0; i < m; ++i) sorted[i] = static_cast<std::uint32_t>(i);
+  if (weights && m >= 2) {
+    for (const Record& r : records) TAMSEL_CHECK(!std::isnan(r.w), "no NaN weights");
+    if (maximum) {
+      std::stable_sort(sorted.begin(), sorted.end(),
+                       [&](std::uint32_t a, std::uint32_t b) { return records[a].w > records[b].w; });
+    } else {
+      std::stable_sort(sorted.begin(), sorted.end(),
+                       [&](std::uint32_t a, std::uint32_t b) { return records[a].w < records[b].w; });
+    }
+  }
+
+  Vec<std::uint32_t> parent(n);
+  for (std::uint64_t v = 0; v < n; ++v) parent[v] = static_cast<std::uint32_t>(v);
+  Forest f;
+  const std::uint64_t full = n == 0 ? 0 : n - 1;
+  for (std::uint32_t id : sorted) {
+    if (f.us.size() == full) break;
+    const Record& r = records[id];
+    const std::uint32_t ru = find_root(parent, r.u);
+    const std::uint32_t rv = find_root(parent, r.v);
+    if (ru == rv) continue;
+    parent[ru] = rv;
+    f.us.push_back(r.u);
+    f.vs.push_back(r.v);
+  }
+  return f;
+}
+
+}  // namespace tamsel::algorithms::structure
