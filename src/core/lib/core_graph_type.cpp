@@ -65,6 +65,11 @@ PyObject* make_type() {
       row_dijkstra_stats,
       row_bfs_many,
       row_dijkstra_many,
+      row_core_number,
+      row_is_bipartite,
+      row_greedy_color,
+      row_label_propagation,
+      row_kruskal,
       {nullptr, nullptr, 0, nullptr},
   };
   static PyType_Slot slots[] = {

@@ -52,4 +52,11 @@ extern const PyMethodDef row_betweenness;
 // Link analysis (link_analysis_methods.cpp).
 extern const PyMethodDef row_pagerank;
 
+// Structure (structure_methods.cpp).
+extern const PyMethodDef row_core_number;
+extern const PyMethodDef row_is_bipartite;
+extern const PyMethodDef row_greedy_color;
+extern const PyMethodDef row_label_propagation;
+extern const PyMethodDef row_kruskal;
+
 }  // namespace tamsel::lib
