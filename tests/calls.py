@@ -305,6 +305,13 @@ ENTRIES = [
     Entry("CoreGraph.dijkstra_many", [
         P("sources", POSITIONS, [5, 1]), P("weight", WEIGHT.opt(), "weight"), P("cutoff", FLOAT.opt(), math.inf),
     ]),
+    Entry("CoreGraph.core_number"),
+    Entry("CoreGraph.is_bipartite"),
+    Entry("CoreGraph.greedy_color"),
+    # The undirected fixture settles; on the directed one the passes need not.
+    Entry("CoreGraph.label_propagation", [P("order", POSITIONS, From(lambda f: [len(f.g) - 1, *range(len(f.g))]))],
+          graph="un"),
+    Entry("CoreGraph.kruskal", [P("weight", WEIGHT.opt(), "weight"), P("maximum", FLAG, True)]),
 ]
 
 BY_NAME = {e.qualname: e for e in ENTRIES}

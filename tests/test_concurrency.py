@@ -64,6 +64,10 @@ def heavy(g):
         "betweenness(all)": lambda: g.betweenness(None, False, None),
         "betweenness(weighted)": lambda: g.betweenness("weight", True, None),
         "pagerank": lambda: g.pagerank(0.85, None, 200, 1e-10, None, "weight", None),
+        "core_number": lambda: g.core_number(),
+        "greedy_color": lambda: g.greedy_color(),
+        "label_propagation": lambda: g.label_propagation(list(range(n))),
+        "kruskal(max)": lambda: g.kruskal("weight", True),
     }
     return {k: v for k, v in calls.items() if hasattr(g, k.partition("(")[0])}
 
