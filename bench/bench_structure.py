@@ -1,0 +1,101 @@
+"""Core numbers, bipartiteness, greedy colouring, label propagation and Kruskal: NetworkX against rustworkx,
+python-igraph and tamsel._core.
+
+Graphs are seeded sparse Erdos-Renyi (gnm, 5 edges per node) and Barabasi-Albert (3 edges per new node) graphs
+at 10^5 and 10^6 nodes (10^5 only with --quick), with uniform random float weights. Every time is the best of a
+few runs in seconds (NetworkX one run); ratios are peer time / _core time (higher means _core is faster).
+Conversion is timed on its own and excluded, and so is the visiting order of label propagation (NetworkX's
+colour groups, which a Python layer builds from greedy_color). The peers run the same algorithm where they have
+it: rustworkx core_number, is_bipartite, graph_greedy_color (largest first) and minimum_spanning_edges (its
+weight_fn is a Python callable per edge, as a NetworkX user would pass it), igraph coreness and is_bipartite.
+The bipartite graphs are the same graphs: the test stops at its first odd cycle, so every tool finds one
+quickly; the BA tree row (one edge per new node) is bipartite and walks the whole graph.
+"""
+
+import argparse
+import os
+import time
+
+import networkx as nx
+
+from bench_centrality import Table, add_weights, best_of, convert, ig, rx
+
+
+def make_graphs(sizes):
+    for n in sizes:
+        yield f"ER n={n}", add_weights(nx.gnm_random_graph(n, 5 * n, seed=n), seed=1)
+        yield f"BA n={n}", add_weights(nx.barabasi_albert_graph(n, 3, seed=n), seed=2)
+        yield f"tree n={n}", add_weights(nx.barabasi_albert_graph(n, 1, seed=n), seed=3)
+
+
+def visit_order(G, index):
+    coloring = {}
+    for node, color in nx.greedy_color(G).items():
+        coloring.setdefault(color, set()).add(node)
+    return [index[v] for nodes in coloring.values() for v in nodes]
+
+
+def run(graphs, repeat):
+    table = Table("structure (conversion and the label propagation order excluded)")
+    for name, G in graphs:
+        t = time.perf_counter()
+        g = convert(G)
+        conv = time.perf_counter() - t
+        nodes = list(G)
+        index = {v: i for i, v in enumerate(nodes)}
+        R = rx.networkx_converter(G, keep_attributes=True) if rx else None
+        I = ig.Graph.from_networkx(G) if ig else None
+        print(f"{name}: {len(G)} nodes, {G.number_of_edges()} edges, build_graph {conv:.3f} s", flush=True)
+
+        peers = {}
+        if R is not None:
+            peers["rustworkx"] = best_of(lambda: rx.core_number(R), repeat)
+        if I is not None:
+            peers["igraph"] = best_of(lambda: I.coreness(), repeat)
+        table.row("core_number", name, best_of(lambda: nx.core_number(G), 1), peers,
+                  best_of(g.core_number, repeat))
+
+        peers = {}
+        if R is not None:
+            peers["rustworkx"] = best_of(lambda: rx.is_bipartite(R), repeat)
+        if I is not None:
+            peers["igraph"] = best_of(lambda: I.is_bipartite(), repeat)
+        table.row("is_bipartite", name, best_of(lambda: nx.is_bipartite(G), 1), peers,
+                  best_of(g.is_bipartite, repeat))
+
+        peers = {}
+        if R is not None:
+            peers["rustworkx"] = best_of(lambda: rx.graph_greedy_color(R), repeat)
+        table.row("greedy_color", name, best_of(lambda: nx.greedy_color(G, "largest_first"), 1), peers,
+                  best_of(g.greedy_color, repeat))
+
+        order = visit_order(G, index)
+        table.row("label_propagation", name,
+                  best_of(lambda: list(nx.community.label_propagation_communities(G)), 1), {},
+                  best_of(lambda: g.label_propagation(order), repeat))
+
+        for weight in (None, "weight"):
+            peers = {}
+            if R is not None:
+                fn = (lambda e: e["weight"]) if weight else None
+                peers["rustworkx"] = best_of(lambda: list(rx.minimum_spanning_edges(R, weight_fn=fn)), repeat)
+            nx_weight = weight or "__absent__"
+            nxt = best_of(lambda: list(nx.minimum_spanning_edges(G, "kruskal", nx_weight, data=False)), 1)
+            table.row("kruskal" + (" weighted" if weight else ""), name, nxt, peers,
+                      best_of(lambda: g.kruskal(weight, False), repeat))
+        table.row("kruskal max weighted", name,
+                  best_of(lambda: list(nx.maximum_spanning_edges(G, "kruskal", "weight", data=False)), 1), {},
+                  best_of(lambda: g.kruskal("weight", True), repeat))
+
+
+def main(argv=None):
+    p = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    p.add_argument("--quick", action="store_true", help="graphs of 10^5 nodes only")
+    args = p.parse_args(argv)
+    sizes = [10**5] if args.quick else [10**5, 10**6]
+    print(f"_core runs these on the calling thread; {os.cpu_count()} logical processors")
+    run(make_graphs(sizes), 2 if args.quick else 3)
+
+
+if __name__ == "__main__":
+    main()
