@@ -28,7 +28,18 @@ def named_graphs():
     ]
 
 
-CORPUS = small_corpus() + named_graphs()
+def more_graphs():
+    """Rows not in position order, many equal degrees, reciprocal pairs."""
+    out = [("tree", nx.balanced_tree(2, 4)), ("grid45", nx.grid_2d_graph(4, 5))]
+    for s in range(3):
+        out.append((f"ws{s}", nx.watts_strogatz_graph(30, 4, 0.3, seed=s)))
+        out.append((f"regular{s}", nx.random_regular_graph(3, 20, seed=s)))
+        out.append((f"reciprocal{s}", nx.DiGraph(nx.gnp_random_graph(20, 0.2, seed=700 + s))))
+        out.append((f"kout{s}", nx.random_k_out_graph(20, 3, 0.5, seed=s)))
+    return out
+
+
+CORPUS = small_corpus() + named_graphs() + more_graphs()
 ids = [name for name, _ in CORPUS]
 
 
