@@ -41,51 +41,37 @@ def run(graphs, repeat):
         t = time.perf_counter()
         g = convert(G)
         conv = time.perf_counter() - t
-        nodes = list(G)
-        index = {v: i for i, v in enumerate(nodes)}
+        index = {v: i for i, v in enumerate(G)}
         R = rx.networkx_converter(G, keep_attributes=True) if rx else None
         I = ig.Graph.from_networkx(G) if ig else None
         print(f"{name}: {len(G)} nodes, {G.number_of_edges()} edges, build_graph {conv:.3f} s", flush=True)
-
-        peers = {}
-        if R is not None:
-            peers["rustworkx"] = best_of(lambda: rx.core_number(R), repeat)
-        if I is not None:
-            peers["igraph"] = best_of(lambda: I.coreness(), repeat)
-        table.row("core_number", name, best_of(lambda: nx.core_number(G), 1), peers,
-                  best_of(g.core_number, repeat))
-
-        peers = {}
-        if R is not None:
-            peers["rustworkx"] = best_of(lambda: rx.is_bipartite(R), repeat)
-        if I is not None:
-            peers["igraph"] = best_of(lambda: I.is_bipartite(), repeat)
-        table.row("is_bipartite", name, best_of(lambda: nx.is_bipartite(G), 1), peers,
-                  best_of(g.is_bipartite, repeat))
-
-        peers = {}
-        if R is not None:
-            peers["rustworkx"] = best_of(lambda: rx.graph_greedy_color(R), repeat)
-        table.row("greedy_color", name, best_of(lambda: nx.greedy_color(G, "largest_first"), 1), peers,
-                  best_of(g.greedy_color, repeat))
-
         order = visit_order(G, index)
-        table.row("label_propagation", name,
-                  best_of(lambda: list(nx.community.label_propagation_communities(G)), 1), {},
-                  best_of(lambda: g.label_propagation(order), repeat))
-
-        for weight in (None, "weight"):
+        weight_fn = lambda e: e["weight"]  # noqa: E731
+        # (row, NetworkX, rustworkx, igraph, _core); None where a peer lacks the algorithm.
+        rows = [
+            ("core_number", lambda: nx.core_number(G), R and (lambda: rx.core_number(R)),
+             I and (lambda: I.coreness()), g.core_number),
+            ("is_bipartite", lambda: nx.is_bipartite(G), R and (lambda: rx.is_bipartite(R)),
+             I and (lambda: I.is_bipartite()), g.is_bipartite),
+            ("greedy_color", lambda: nx.greedy_color(G, "largest_first"), R and (lambda: rx.graph_greedy_color(R)),
+             None, g.greedy_color),
+            ("label_propagation", lambda: list(nx.community.label_propagation_communities(G)), None, None,
+             lambda: g.label_propagation(order)),
+            ("kruskal", lambda: list(nx.minimum_spanning_edges(G, "kruskal", "__absent__", data=False)),
+             R and (lambda: list(rx.minimum_spanning_edges(R))), None, lambda: g.kruskal(None, False)),
+            ("kruskal weighted", lambda: list(nx.minimum_spanning_edges(G, "kruskal", "weight", data=False)),
+             R and (lambda: list(rx.minimum_spanning_edges(R, weight_fn=weight_fn))), None,
+             lambda: g.kruskal("weight", False)),
+            ("kruskal max weighted", lambda: list(nx.maximum_spanning_edges(G, "kruskal", "weight", data=False)),
+             None, None, lambda: g.kruskal("weight", True)),
+        ]
+        for label, nx_call, rx_call, ig_call, core_call in rows:
             peers = {}
-            if R is not None:
-                fn = (lambda e: e["weight"]) if weight else None
-                peers["rustworkx"] = best_of(lambda: list(rx.minimum_spanning_edges(R, weight_fn=fn)), repeat)
-            nx_weight = weight or "__absent__"
-            nxt = best_of(lambda: list(nx.minimum_spanning_edges(G, "kruskal", nx_weight, data=False)), 1)
-            table.row("kruskal" + (" weighted" if weight else ""), name, nxt, peers,
-                      best_of(lambda: g.kruskal(weight, False), repeat))
-        table.row("kruskal max weighted", name,
-                  best_of(lambda: list(nx.maximum_spanning_edges(G, "kruskal", "weight", data=False)), 1), {},
-                  best_of(lambda: g.kruskal("weight", True), repeat))
+            if rx_call:
+                peers["rustworkx"] = best_of(rx_call, repeat)
+            if ig_call:
+                peers["igraph"] = best_of(ig_call, repeat)
+            table.row(label, name, best_of(nx_call, 1), peers, best_of(core_call, repeat))
 
 
 def main(argv=None):
