@@ -10,13 +10,14 @@ are left to NetworkX there; the minimum forest and the rest are compared.
 """
 
 import math
+import random
 from collections import defaultdict
 
 import networkx as nx
 import pytest
 
 from tamsel import _core
-from corpus import convert, small_corpus, with_weights
+from corpus import WEIGHT_KINDS, convert, small_corpus, with_weights
 
 
 def named_graphs():
@@ -222,6 +223,24 @@ def test_kruskal_matches_networkx(name, G, kind):
             continue
         us, vs = g.kruskal(weight, maximum)
         assert [(nodes[u], nodes[v]) for u, v in zip(us, vs)] == networkx_forest(H, maximum, nx_weight)
+
+
+SIGNED = lambda r: r.choice([-0.0, 0.0, -2.5, 1e-300, -1e-300, 3.0, 1e300, math.inf, -math.inf])  # noqa: E731
+
+
+@pytest.mark.parametrize("directed", [False, True])
+@pytest.mark.parametrize("make", [WEIGHT_KINDS["tiefloat"], WEIGHT_KINDS["float"], WEIGHT_KINDS["int"], SIGNED],
+                         ids=["tiefloat", "float", "int", "signed"])
+def test_kruskal_many_candidates_match_networkx(make, directed):
+    # Thousands of candidates: the sort takes its radix path there.
+    G = nx.gnm_random_graph(3000, 9000, seed=5, directed=directed)
+    rng = random.Random(9)
+    for _, _, d in G.edges(data=True):
+        d["weight"] = make(rng)
+    g, nodes, _ = convert(G)
+    for maximum in (False, True):
+        us, vs = g.kruskal("weight", maximum)
+        assert [(nodes[u], nodes[v]) for u, v in zip(us, vs)] == networkx_forest(G, maximum, "weight")
 
 
 def test_kruskal_keeps_n_minus_components_edges():

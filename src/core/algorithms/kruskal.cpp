@@ -3,6 +3,7 @@
 // path splitting and no rank, so only the sorted order decides what is kept.
 // Pure C++: no Python here.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "algorithms/structure.h"
@@ -24,6 +25,60 @@ inline std::uint32_t find_root(Vec<std::uint32_t>& parent, std::uint32_t x) {
     x = p;
   }
   return x;
+}
+
+// Unsigned keys in the order of the weights: equal weights (-0.0 and 0.0
+// included) get equal keys, and ~key reverses the order. No NaN here.
+inline std::uint64_t order_key(double w) {
+  const std::uint64_t bits = std::bit_cast<std::uint64_t>(w == 0.0 ? 0.0 : w);
+  return bits >> 63 ? ~bits : bits | (std::uint64_t{1} << 63);
+}
+
+// Below this many records a comparison sort beats the radix passes.
+constexpr std::uint64_t RADIX_MIN_RECORDS = 4096;
+
+// Record ids sorted stably by weight (descending when `maximum`): ids move,
+// keys are read through them. A least-significant-digit radix sort over
+// 16-bit digits, skipping a digit that every key shares.
+Vec<std::uint32_t> sorted_by_weight(const Vec<Record>& records, bool maximum) {
+  const std::uint64_t m = records.size();
+  Vec<std::uint32_t> ids(m);
+  for (std::uint64_t i = 0; i < m; ++i) ids[i] = static_cast<std::uint32_t>(i);
+  if (m < RADIX_MIN_RECORDS) {
+    if (maximum) {
+      std::stable_sort(ids.begin(), ids.end(),
+                       [&](std::uint32_t a, std::uint32_t b) { return records[a].w > records[b].w; });
+    } else {
+      std::stable_sort(ids.begin(), ids.end(),
+                       [&](std::uint32_t a, std::uint32_t b) { return records[a].w < records[b].w; });
+    }
+    return ids;
+  }
+  Vec<std::uint64_t> keys(m);
+  for (std::uint64_t i = 0; i < m; ++i) {
+    const std::uint64_t k = order_key(records[i].w);
+    keys[i] = maximum ? ~k : k;
+  }
+  constexpr int DIGITS = 4;
+  constexpr std::uint64_t BUCKETS = 1u << 16;
+  Vec<std::uint64_t> counts(DIGITS * BUCKETS, 0);
+  for (std::uint64_t k : keys)
+    for (int d = 0; d < DIGITS; ++d) ++counts[d * BUCKETS + ((k >> (16 * d)) & 0xFFFF)];
+  Vec<std::uint32_t> next(m);
+  for (int d = 0; d < DIGITS; ++d) {
+    std::uint64_t* start = counts.data() + d * BUCKETS;
+    const int shift = 16 * d;
+    if (start[(keys[0] >> shift) & 0xFFFF] == m) continue;
+    std::uint64_t total = 0;
+    for (std::uint64_t b = 0; b < BUCKETS; ++b) {
+      const std::uint64_t c = start[b];
+      start[b] = total;
+      total += c;
+    }
+    for (std::uint32_t id : ids) next[start[(keys[id] >> shift) & 0xFFFF]++] = id;
+    ids.swap(next);
+  }
+  return ids;
 }
 
 }  // namespace
@@ -51,17 +106,13 @@ Result<Forest> kruskal(const graph::CoreGraph& g, std::optional<std::span<const 
   // stable, so equal weights keep candidate order. Unit weights leave the
   // candidate order as it is. With two or more records every one takes part
   // in a comparison, which a NaN cannot.
-  Vec<std::uint32_t> sorted(m);
-  for (std::uint64_t i = 0; i < m; ++i) sorted[i] = static_cast<std::uint32_t>(i);
+  Vec<std::uint32_t> sorted;
   if (weights && m >= 2) {
     for (const Record& r : records) TAMSEL_CHECK(!std::isnan(r.w), "no NaN weights");
-    if (maximum) {
-      std::stable_sort(sorted.begin(), sorted.end(),
-                       [&](std::uint32_t a, std::uint32_t b) { return records[a].w > records[b].w; });
-    } else {
-      std::stable_sort(sorted.begin(), sorted.end(),
-                       [&](std::uint32_t a, std::uint32_t b) { return records[a].w < records[b].w; });
-    }
+    sorted = sorted_by_weight(records, maximum);
+  } else {
+    sorted.resize(m);
+    for (std::uint64_t i = 0; i < m; ++i) sorted[i] = static_cast<std::uint32_t>(i);
   }
 
   Vec<std::uint32_t> parent(n);
