@@ -59,23 +59,25 @@ Vec<std::uint32_t> sorted_by_weight(const Vec<Record>& records, bool maximum) {
     const std::uint64_t k = order_key(records[i].w);
     keys[i] = maximum ? ~k : k;
   }
-  constexpr int DIGITS = 4;
-  constexpr std::uint64_t BUCKETS = 1u << 16;
+  constexpr int BITS = 16;  // narrower digits measured slower: more passes
+  constexpr int DIGITS = (64 + BITS - 1) / BITS;
+  constexpr std::uint64_t BUCKETS = std::uint64_t{1} << BITS;
+  constexpr std::uint64_t MASK = BUCKETS - 1;
   Vec<std::uint64_t> counts(DIGITS * BUCKETS, 0);
   for (std::uint64_t k : keys)
-    for (int d = 0; d < DIGITS; ++d) ++counts[d * BUCKETS + ((k >> (16 * d)) & 0xFFFF)];
+    for (int d = 0; d < DIGITS; ++d) ++counts[d * BUCKETS + ((k >> (BITS * d)) & MASK)];
   Vec<std::uint32_t> next(m);
   for (int d = 0; d < DIGITS; ++d) {
     std::uint64_t* start = counts.data() + d * BUCKETS;
-    const int shift = 16 * d;
-    if (start[(keys[0] >> shift) & 0xFFFF] == m) continue;
+    const int shift = BITS * d;
+    if (start[(keys[0] >> shift) & MASK] == m) continue;
     std::uint64_t total = 0;
     for (std::uint64_t b = 0; b < BUCKETS; ++b) {
       const std::uint64_t c = start[b];
       start[b] = total;
       total += c;
     }
-    for (std::uint32_t id : ids) next[start[(keys[id] >> shift) & 0xFFFF]++] = id;
+    for (std::uint32_t id : ids) next[start[(keys[id] >> shift) & MASK]++] = id;
     ids.swap(next);
   }
   return ids;
