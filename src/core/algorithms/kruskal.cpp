@@ -27,6 +27,14 @@ inline std::uint32_t find_root(Vec<std::uint32_t>& parent, std::uint32_t x) {
   return x;
 }
 
+// Candidates of an undirected graph: slots whose target is not below the row.
+std::uint64_t candidate_count(const graph::Csr& out) {
+  std::uint64_t m = 0;
+  for (std::uint64_t u = 0; u < out.num_rows(); ++u)
+    for (std::uint32_t v : out.neighbors(static_cast<std::uint32_t>(u))) m += u <= v;
+  return m;
+}
+
 // Unsigned keys in the order of the weights: equal weights (-0.0 and 0.0
 // included) get equal keys, and ~key reverses the order. No NaN here.
 inline std::uint64_t order_key(double w) {
@@ -89,12 +97,14 @@ Result<Forest> kruskal(const graph::CoreGraph& g, std::optional<std::span<const 
   const graph::Csr& out = g.out;
   const std::uint64_t n = g.n;
   // An undirected edge is a candidate from its lower endpoint only, a
-  // self-loop once; every slot of a directed graph is a candidate.
-  const std::uint64_t m = g.number_of_edges();
-  if (m > KRUSKAL_MAX_RECORDS) return value_error("too many edges for 32-bit record ids in kruskal");
+  // self-loop once; every slot of a directed graph is a candidate. The count
+  // matters only when the slots alone exceed the record ids.
+  const std::uint64_t slots = out.num_slots();
+  if (slots > KRUSKAL_MAX_RECORDS && (g.directed || candidate_count(out) > KRUSKAL_MAX_RECORDS))
+    return value_error("more candidate edges than 32-bit record ids can number");
 
   Vec<Record> records;
-  records.reserve(m);
+  records.reserve(g.directed ? slots : slots / 2);
   for (std::uint64_t u = 0; u < n; ++u) {
     const auto p = static_cast<std::uint32_t>(u);
     const auto [begin, end] = out.slots(p);
@@ -104,6 +114,7 @@ Result<Forest> kruskal(const graph::CoreGraph& g, std::optional<std::span<const 
     }
   }
 
+  const std::uint64_t m = records.size();
   // sorted(edges, key=itemgetter(0), reverse=maximum): both directions are
   // stable, so equal weights keep candidate order. Unit weights leave the
   // candidate order as it is. With two or more records every one takes part
