@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "algorithms/structure.h"
+#include "support/prefetch.h"
 
 namespace tamsel::algorithms::structure {
 namespace {
@@ -45,9 +46,16 @@ inline std::uint64_t order_key(double w) {
 // Below this many records a comparison sort beats the radix passes.
 constexpr std::uint64_t RADIX_MIN_RECORDS = 4096;
 
-// Record ids sorted stably by weight (descending when `maximum`): ids move,
-// keys are read through them. A least-significant-digit radix sort over
-// 16-bit digits, skipping a digit that every key shares.
+// A record id with its weight's order key, the unit the radix passes move:
+// each pass then reads its input in order instead of a key per id at random.
+struct Keyed {
+  std::uint64_t key;
+  std::uint32_t id;
+};
+
+// Record ids sorted stably by weight (descending when `maximum`). A
+// least-significant-digit radix sort over 11-bit digits, skipping a digit
+// that every key shares; few records take a comparison sort instead.
 Vec<std::uint32_t> sorted_by_weight(const Vec<Record>& records, bool maximum) {
   const std::uint64_t m = records.size();
   Vec<std::uint32_t> ids(m);
@@ -62,32 +70,32 @@ Vec<std::uint32_t> sorted_by_weight(const Vec<Record>& records, bool maximum) {
     }
     return ids;
   }
-  Vec<std::uint64_t> keys(m);
-  for (std::uint64_t i = 0; i < m; ++i) {
-    const std::uint64_t k = order_key(records[i].w);
-    keys[i] = maximum ? ~k : k;
-  }
-  constexpr int BITS = 16;  // narrower digits measured slower: more passes
+  constexpr int BITS = 11;  // 8 bits measured alike, 16 much slower (scattered writes)
   constexpr int DIGITS = (64 + BITS - 1) / BITS;
   constexpr std::uint64_t BUCKETS = std::uint64_t{1} << BITS;
   constexpr std::uint64_t MASK = BUCKETS - 1;
+  Vec<Keyed> items(m);
   Vec<std::uint64_t> counts(DIGITS * BUCKETS, 0);
-  for (std::uint64_t k : keys)
+  for (std::uint64_t i = 0; i < m; ++i) {
+    const std::uint64_t k = maximum ? ~order_key(records[i].w) : order_key(records[i].w);
+    items[i] = {k, static_cast<std::uint32_t>(i)};
     for (int d = 0; d < DIGITS; ++d) ++counts[d * BUCKETS + ((k >> (BITS * d)) & MASK)];
-  Vec<std::uint32_t> next(m);
+  }
+  Vec<Keyed> next(m);
   for (int d = 0; d < DIGITS; ++d) {
     std::uint64_t* start = counts.data() + d * BUCKETS;
     const int shift = BITS * d;
-    if (start[(keys[0] >> shift) & MASK] == m) continue;
+    if (start[(items[0].key >> shift) & MASK] == m) continue;
     std::uint64_t total = 0;
     for (std::uint64_t b = 0; b < BUCKETS; ++b) {
       const std::uint64_t c = start[b];
       start[b] = total;
       total += c;
     }
-    for (std::uint32_t id : ids) next[start[(keys[id] >> shift) & MASK]++] = id;
-    ids.swap(next);
+    for (const Keyed& x : items) next[start[(x.key >> shift) & MASK]++] = x;
+    items.swap(next);
   }
+  for (std::uint64_t i = 0; i < m; ++i) ids[i] = items[i].id;
   return ids;
 }
 
@@ -132,9 +140,19 @@ Result<Forest> kruskal(const graph::CoreGraph& g, std::optional<std::span<const 
   for (std::uint64_t v = 0; v < n; ++v) parent[v] = static_cast<std::uint32_t>(v);
   Forest f;
   const std::uint64_t full = n == 0 ? 0 : n - 1;
-  for (std::uint32_t id : sorted) {
+  // Sorted records lie scattered in the candidate list: fetch a record some
+  // steps ahead, and the parents of its endpoints a few steps later.
+  constexpr std::uint64_t RECORD_AHEAD = 16;
+  constexpr std::uint64_t PARENT_AHEAD = 8;
+  for (std::uint64_t i = 0; i < m; ++i) {
     if (f.us.size() == full) break;
-    const Record& r = records[id];
+    if (i + RECORD_AHEAD < m) prefetch(&records[sorted[i + RECORD_AHEAD]]);
+    if (i + PARENT_AHEAD < m) {
+      const Record& ahead = records[sorted[i + PARENT_AHEAD]];
+      prefetch(&parent[ahead.u]);
+      prefetch(&parent[ahead.v]);
+    }
+    const Record& r = records[sorted[i]];
     const std::uint32_t ru = find_root(parent, r.u);
     const std::uint32_t rv = find_root(parent, r.v);
     if (ru == rv) continue;
