@@ -2,6 +2,7 @@
 // strategy="largest_first" and interchange=False. Pure C++: no Python here.
 #include <algorithm>
 
+#include "algorithms/row_prefetch.h"
 #include "algorithms/structure.h"
 
 namespace tamsel::algorithms::structure {
@@ -34,15 +35,19 @@ Coloring greedy_color(const graph::Csr& out, std::span<const std::uint64_t> degr
   // stamp[c] == s: colour c is taken by a coloured successor of the node
   // with stamp s (its 1-based index in the order); never cleared.
   Vec<std::uint32_t> stamp;
-  for (std::uint64_t i = 0; i < r.order.size(); ++i) {
+  const std::uint64_t n = r.order.size();
+  const auto fetch = [&](std::uint32_t u) { prefetch(&r.colors[u]); };
+  const auto node_at = [&](std::uint64_t k) { return r.order[k]; };
+  for (std::uint64_t i = 0; i < n; ++i) {
+    prefetch_ahead(out, i, n, node_at, fetch);
     const std::uint32_t v = r.order[i];
     const auto s = static_cast<std::uint32_t>(i + 1);
-    for (std::uint32_t u : out.neighbors(v)) {
+    walk_row(out.neighbors(v), fetch, [&](std::uint32_t u) {
       const std::uint32_t c = r.colors[u];
-      if (c == NONE) continue;
+      if (c == NONE) return;
       if (c >= stamp.size()) stamp.resize(std::uint64_t{c} + 1, 0);
       stamp[c] = s;
-    }
+    });
     std::uint32_t c = 0;
     while (c < stamp.size() && stamp[c] == s) ++c;
     r.colors[v] = c;

@@ -4,6 +4,7 @@
 // undirected graph with one entry per slot. Pure C++: no Python here.
 #include <algorithm>
 
+#include "algorithms/row_prefetch.h"
 #include "algorithms/structure.h"
 
 namespace tamsel::algorithms::structure {
@@ -12,12 +13,12 @@ namespace {
 using graph::CoreGraph;
 using graph::Csr;
 
-// Calls visit(u) for every entry of v's neighbour chain, in chain order.
-template <class Visit>
-inline void for_each_in_chain(const Csr& out, const Csr* pred, std::uint32_t v, Visit&& visit) {
-  for (std::uint32_t u : out.neighbors(v)) visit(u);
-  if (pred)
-    for (std::uint32_t u : pred->neighbors(v)) visit(u);
+// Calls visit(u) for every entry of v's neighbour chain, in chain order,
+// with fetch(u) ahead of each.
+template <class Fetch, class Visit>
+inline void for_each_in_chain(const Csr& out, const Csr* pred, std::uint32_t v, Fetch&& fetch, Visit&& visit) {
+  walk_row(out.neighbors(v), fetch, visit);
+  if (pred) walk_row(pred->neighbors(v), fetch, visit);
 }
 
 bool has_self_loop(const Csr& out, std::uint64_t n) {
@@ -61,13 +62,22 @@ std::optional<Vec<std::uint32_t>> core_number(const CoreGraph& g) {
     }
   }
 
+  const auto fetch = [&](std::uint32_t u) {
+    prefetch(&deg[u]);
+    prefetch(&pos[u]);
+  };
+  const auto node_at = [&](std::uint64_t k) { return vert[k]; };
   // Peel in bucket order; a neighbour of higher degree moves to the front of
   // its bucket and drops one degree. Processed nodes stay in the chains: their
   // degree never exceeds that of a later node, so the test skips them.
   for (std::uint64_t i = 0; i < n; ++i) {
+    // Rows are short and far apart: fetch the rows and the states of the
+    // nodes coming next in bucket order.
+    prefetch_ahead(g.out, i, n, node_at, fetch);
+    if (pred) prefetch_ahead(*pred, i, n, node_at, fetch);
     const std::uint32_t v = vert[i];
     const std::uint32_t dv = deg[v];
-    for_each_in_chain(g.out, pred, v, [&](std::uint32_t u) {
+    for_each_in_chain(g.out, pred, v, fetch, [&](std::uint32_t u) {
       const std::uint32_t du = deg[u];
       if (du <= dv) return;
       const std::uint64_t pw = bin[du];

@@ -4,6 +4,7 @@
 // Python here.
 #include <algorithm>
 
+#include "algorithms/row_prefetch.h"
 #include "algorithms/structure.h"
 
 namespace tamsel::algorithms::structure {
@@ -12,11 +13,11 @@ void most_frequent(const graph::Csr& out, std::uint32_t v, std::span<const std::
                    Vec<std::uint32_t>& counts, Vec<std::uint32_t>& seen, Vec<std::uint32_t>& best) {
   best.clear();
   std::uint32_t max = 0;
-  for (std::uint32_t t : out.neighbors(v)) {
+  walk_row(out.neighbors(v), [&](std::uint32_t t) { prefetch(&labels[t]); }, [&](std::uint32_t t) {
     const std::uint32_t l = labels[t];
     if (counts[l] == 0) seen.push_back(l);
     max = std::max(max, ++counts[l]);
-  }
+  });
   // Counts are reset only where they were touched.
   for (std::uint32_t l : seen) {
     if (counts[l] == max) best.push_back(l);
@@ -43,11 +44,13 @@ Result<Vec<std::uint32_t>> label_propagation(const graph::Csr& out, std::span<co
   Vec<std::uint32_t> seen;
   Vec<std::uint32_t> best;
   const auto empty_row = [&](std::uint32_t v) { return out.offsets[v] == out.offsets[v + 1]; };
+  const auto fetch = [&](std::uint32_t t) { prefetch(&labels[t]); };
 
   // all(labels[v] in most_frequent(v) for v in G if G[v])
   const auto complete = [&] {
     for (std::uint64_t v = 0; v < n; ++v) {
       const auto p = static_cast<std::uint32_t>(v);
+      if (v + 1 < n) prefetch_row_states(out, p + 1, fetch);  // rows in order: only their labels scatter
       if (empty_row(p)) continue;
       most_frequent(out, p, labels, counts, seen, best);
       if (!contains(best, labels[p])) return false;
@@ -62,7 +65,10 @@ Result<Vec<std::uint32_t>> label_propagation(const graph::Csr& out, std::span<co
   for (std::uint64_t passes = 0; !complete(); ++passes) {
     if (passes == max_passes) return value_error(LABELS_DO_NOT_CONVERGE);
     bool changed = false;
-    for (std::uint32_t v : order) {
+    const auto node_at = [&](std::uint64_t k) { return order[k]; };
+    for (std::uint64_t k = 0; k < order.size(); ++k) {
+      prefetch_ahead(out, k, order.size(), node_at, fetch);
+      const std::uint32_t v = order[k];
       if (empty_row(v)) continue;
       most_frequent(out, v, labels, counts, seen, best);
       std::uint32_t next = labels[v];
