@@ -99,10 +99,11 @@ def colour_dict(g, nodes):
     return {nodes[v]: colors[v] for v in order}
 
 
-@pytest.mark.parametrize("name,G", CORPUS, ids=ids)
+SIMPLE = [(name, G) for name, G in CORPUS if not G.is_multigraph()]
+
+
+@pytest.mark.parametrize("name,G", SIMPLE, ids=[n for n, _ in SIMPLE])
 def test_greedy_color_matches_networkx(name, G):
-    if G.is_multigraph():
-        return
     g, nodes, _ = convert(G)
     expected = nx.greedy_color(G, strategy="largest_first")
     got = colour_dict(g, nodes)
