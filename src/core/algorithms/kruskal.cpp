@@ -28,11 +28,9 @@ inline std::uint32_t find_root(Vec<std::uint32_t>& parent, std::uint32_t x) {
   return x;
 }
 
-// Candidates of an undirected graph: slots whose target is not below the row.
-std::uint64_t candidate_count(const graph::Csr& out) {
+std::uint64_t candidate_count(const graph::CoreGraph& g) {
   std::uint64_t m = 0;
-  for (std::uint64_t u = 0; u < out.num_rows(); ++u)
-    for (std::uint32_t v : out.neighbors(static_cast<std::uint32_t>(u))) m += u <= v;
+  g.for_each_edge_in_order([&](std::uint32_t, std::uint32_t, std::uint64_t) { ++m; });
   return m;
 }
 
@@ -104,23 +102,17 @@ Vec<std::uint32_t> sorted_by_weight(const Vec<Record>& records, bool maximum) {
 Result<Forest> kruskal(const graph::CoreGraph& g, std::optional<std::span<const double>> weights, bool maximum) {
   const graph::Csr& out = g.out;
   const std::uint64_t n = g.n;
-  // An undirected edge is a candidate from its lower endpoint only, a
-  // self-loop once; every slot of a directed graph is a candidate. The count
-  // matters only when the slots alone exceed the record ids.
+  // Candidates are the edges in G.edges order (every slot of a directed
+  // graph). Their count matters only when the slots alone exceed the ids.
   const std::uint64_t slots = out.num_slots();
-  if (slots > KRUSKAL_MAX_RECORDS && (g.directed || candidate_count(out) > KRUSKAL_MAX_RECORDS))
+  if (slots > KRUSKAL_MAX_RECORDS && (g.directed || candidate_count(g) > KRUSKAL_MAX_RECORDS))
     return value_error("more candidate edges than 32-bit record ids can number");
 
   Vec<Record> records;
   records.reserve(g.directed ? slots : slots / 2);
-  for (std::uint64_t u = 0; u < n; ++u) {
-    const auto p = static_cast<std::uint32_t>(u);
-    const auto [begin, end] = out.slots(p);
-    for (std::uint64_t e = begin; e < end; ++e) {
-      const std::uint32_t v = out.targets[e];
-      if (g.directed || p <= v) records.push_back({p, v, weights ? (*weights)[e] : 1.0});
-    }
-  }
+  g.for_each_edge_in_order([&](std::uint32_t u, std::uint32_t v, std::uint64_t e) {
+    records.push_back({u, v, weights ? (*weights)[e] : 1.0});
+  });
 
   const std::uint64_t m = records.size();
   // sorted(edges, key=itemgetter(0), reverse=maximum): both directions are

@@ -83,22 +83,16 @@ std::uint64_t CoreGraph::number_of_edges() const {
 }
 
 EdgeOrder CoreGraph::edges_in_order() const {
-  // for u in nodes: for t in row(u): skip t < u when undirected
   EdgeOrder r;
   const std::uint64_t m = out.num_slots();
   r.u.reserve(m);
   r.v.reserve(m);
   if (native) r.id.reserve(m);
-  for (std::uint64_t u = 0; u < n; ++u) {
-    const SlotRange slots = out.slots(static_cast<std::uint32_t>(u));
-    for (std::uint64_t s = slots.begin; s < slots.end; ++s) {
-      const std::uint32_t t = out.targets[s];
-      if (!directed && t < u) continue;
-      r.u.push_back(static_cast<std::uint32_t>(u));
-      r.v.push_back(t);
-      if (native) r.id.push_back(native->slot_edge[s]);
-    }
-  }
+  for_each_edge_in_order([&](std::uint32_t u, std::uint32_t t, std::uint64_t s) {
+    r.u.push_back(u);
+    r.v.push_back(t);
+    if (native) r.id.push_back(native->slot_edge[s]);
+  });
   return r;
 }
 

@@ -137,6 +137,20 @@ struct CoreGraph {
   // slot whose target is not below its row).
   EdgeOrder edges_in_order() const;
 
+  // visit(u, v, slot) for every edge in `G.edges` order: rows ascending, each
+  // row in slot order, an undirected edge from its lower endpoint only.
+  template <class Visit>
+  void for_each_edge_in_order(Visit&& visit) const {
+    for (std::uint64_t u = 0; u < n; ++u) {
+      const SlotRange slots = out.slots(static_cast<std::uint32_t>(u));
+      for (std::uint64_t s = slots.begin; s < slots.end; ++s) {
+        const std::uint32_t t = out.targets[s];
+        if (!directed && t < u) continue;
+        visit(static_cast<std::uint32_t>(u), t, s);
+      }
+    }
+  }
+
   // Edge ids numbered in the order of edges_in_order (one id per undirected
   // edge, shared by its two slots). Linear in m plus the partner sorts.
   EdgeIds edge_ids() const;
