@@ -22,14 +22,21 @@ class SharedInts {
   SharedInts(const SharedInts&) = delete;
   SharedInts& operator=(const SharedInts&) = delete;
 
-  // A new list of the ints `values` (each below n).
+  // A new list of the ints `values`; a value at or beyond n (NO_PARENT in a
+  // parent list) gets an int of its own.
   py::Ref list(std::span<const std::uint32_t> values) {
     py::Ref out = py::new_list(static_cast<Py_ssize_t>(values.size()));
     for (std::size_t i = 0; i < values.size(); ++i) {
-      PyObject*& p = ints_[values[i]];
-      if (!p) p = py::check(PyLong_FromUnsignedLong(values[i]));
-      Py_INCREF(p);
-      PyList_SetItem(out.get(), static_cast<Py_ssize_t>(i), p);
+      PyObject* item;
+      if (values[i] < ints_.size()) [[likely]] {
+        PyObject*& p = ints_[values[i]];
+        if (!p) p = py::check(PyLong_FromUnsignedLong(values[i]));
+        Py_INCREF(p);
+        item = p;
+      } else {
+        item = py::check(PyLong_FromUnsignedLong(values[i]));
+      }
+      PyList_SetItem(out.get(), static_cast<Py_ssize_t>(i), item);
     }
     return out;
   }

@@ -1,6 +1,7 @@
 // The traversal family's Python methods: BFS levels from one or many sources
 // (bfs_lengths, bfs_many), Dijkstra distances from one source
-// (dijkstra_lengths), the BFS and DFS edge orders and connected components.
+// (dijkstra_lengths), the BFS and DFS edge orders (bfs_edges, dfs_forward)
+// and connected components.
 // Arguments are converted and checked with the lock held; the searches run
 // without it (bfs_many on the worker pool).
 #include <vector>
@@ -81,6 +82,45 @@ TAMSEL_METHOD(method_bfs_many) {
 
 // BFS and DFS edge orders.
 
+using BfsEdgesSig = py::Signature<"CoreGraph", "bfs_edges($self, source, depth_limit, reverse=False)",
+    "`generic_bfs_edges` tree edges as `(parents, children)`. `reverse`\n"
+    "follows in-edges in exact order (directed graphs).">;
+using DfsForwardSig = py::Signature<"CoreGraph", "dfs_forward($self, starts, depth_limit)",
+    "DFS forward edges from `starts` (all nodes if `None`), with\n"
+    "`(start, start)` marking each new start.">;
+
+py::Ref edge_pair(const traversal::EdgeList& r) {
+  py::Ref parents = py::list_of_u32(r.parents);
+  py::Ref children = py::list_of_u32(r.children);
+  return py::tuple_of({parents.release(), children.release()});
+}
+
+TAMSEL_METHOD(method_bfs_edges) {
+  return py::frame([&] {
+    auto a = BfsEdgesSig::bind(args, nargs, kwnames);
+    const auto& g = graph_of(self);
+    const std::uint64_t source64 = py::to_position(a[0], "source");
+    const std::int64_t depth_limit = py::to_i64(a[1], "depth_limit");
+    const bool reverse = py::to_flag_or(a[2], "reverse", false);
+    const std::uint32_t source = checked_position(g, source64);
+    const graph::Csr& rows = *py::unwrap(g.path_adj(std::nullopt, reverse && g.directed)).csr;
+    auto r = py::without_gil([&] { return traversal::bfs_edges(rows, g.n, source, depth_limit); });
+    return edge_pair(r).release();
+  });
+}
+
+TAMSEL_METHOD(method_dfs_forward) {
+  return py::frame([&] {
+    auto a = DfsForwardSig::bind(args, nargs, kwnames);
+    const auto& g = graph_of(self);
+    auto starts_arg = py::to_opt_u32_list(a[0], "starts");
+    const std::int64_t depth_limit = py::to_i64(a[1], "depth_limit");
+    const auto starts = py::unwrap(g.sources_or_all(std::move(starts_arg)));
+    auto r = py::without_gil([&] { return traversal::dfs_forward(g.out, g.n, starts, depth_limit); });
+    return edge_pair(r).release();
+  });
+}
+
 // Connected components.
 
 }  // namespace
@@ -88,5 +128,7 @@ TAMSEL_METHOD(method_bfs_many) {
 const PyMethodDef row_bfs_lengths = BfsLengthsSig::row<method_bfs_lengths>();
 const PyMethodDef row_dijkstra_lengths = DijkstraLengthsSig::row<method_dijkstra_lengths>();
 const PyMethodDef row_bfs_many = BfsManySig::row<method_bfs_many>();
+const PyMethodDef row_bfs_edges = BfsEdgesSig::row<method_bfs_edges>();
+const PyMethodDef row_dfs_forward = DfsForwardSig::row<method_dfs_forward>();
 
 }  // namespace tamsel::lib

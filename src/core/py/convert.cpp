@@ -121,6 +121,15 @@ std::uint64_t to_position(PyObject* o, const char* name) {
   return noted(name, [&] { return as_u64(o); });
 }
 
+std::int64_t to_i64(PyObject* o, const char* name) {
+  return noted(name, [&] {
+    Ref index = own(PyNumber_Index(o));
+    long long v = PyLong_AsLongLong(index.get());
+    if (v == -1 && PyErr_Occurred()) throw Error{};
+    return static_cast<std::int64_t>(v);
+  });
+}
+
 std::vector<std::uint32_t> to_u32_list(PyObject* o, const char* name) {
   return noted(name, [&] {
     std::vector<std::uint32_t> out;

@@ -40,6 +40,7 @@ void for_each_in_sequence(PyObject* o, void (*item)(PyObject*, void*), void* ctx
 
 // Conversion kinds (noted with the parameter name).
 std::uint64_t to_position(PyObject* o, const char* name);  // also "unsigned count"
+std::int64_t to_i64(PyObject* o, const char* name);       // __index__, then signed 64-bit
 std::vector<std::uint32_t> to_u32_list(PyObject* o, const char* name);
 std::optional<std::vector<std::uint32_t>> to_opt_u32_list(PyObject* o, const char* name);
 double to_f64(PyObject* o, const char* name);
