@@ -8,18 +8,11 @@ import math
 import networkx as nx
 import pytest
 
-from corpus import assert_call_fails, convert, run_with_threads, small_corpus
+from corpus import assert_call_fails, convert, convert_exact, run_with_threads, small_corpus
 
 NO_PARENT = 4294967295
 CORPUS = small_corpus()
 CUTOFFS = [math.inf, 0, -1.0, math.nan, 0.5, 1, 1.5, 2, 2.5, 3]
-
-
-def convert_exact(G):
-    g, nodes, index = convert(G)
-    if G.is_directed():
-        g.load_exact_pred(nodes, index, G._pred, [("weight", 1)], G.is_multigraph())
-    return g, nodes, index
 
 
 def tree_paths(nodes, order, parents, reverse=False):

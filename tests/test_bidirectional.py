@@ -9,18 +9,11 @@ import random
 import networkx as nx
 import pytest
 
-from corpus import assert_call_fails, convert, small_corpus, with_weights
+from corpus import assert_call_fails, convert, convert_exact, small_corpus, with_weights
 
 KINDS = [None, "int", "float", "tiefloat", "zero", "mixed", "missing", "none", "neg"]
 CORPUS = small_corpus()
 CONTRADICTION = ("Contradictory paths found: negative weights?",)
-
-
-def convert_exact(G):
-    g, nodes, index = convert(G)
-    if G.is_directed():
-        g.load_exact_pred(nodes, index, G._pred, [("weight", 1)], G.is_multigraph())
-    return g, nodes, index
 
 
 def pairs(G):

@@ -11,18 +11,10 @@ import pytest
 
 from tamsel import _core
 
-from corpus import assert_call_fails, convert, small_corpus
+from corpus import assert_call_fails, convert, convert_exact, small_corpus
 
 CORPUS = small_corpus()
 DEPTHS = [-3, 0, 1, 2, 3, None]
-
-
-def convert_exact(G):
-    """The converted graph with G._pred's order loaded for backward walks."""
-    g, nodes, index = convert(G)
-    if G.is_directed():
-        g.load_exact_pred(nodes, index, G._pred, [("weight", 1)], G.is_multigraph())
-    return g, nodes, index
 
 
 def sources_of(G):

@@ -11,8 +11,13 @@
 #include "graph/core_graph.h"
 #include "support/alloc.h"
 #include "support/check.h"
+#include "support/prefetch.h"
 
 namespace tamsel::algorithms::traversal {
+
+// How far ahead in the queue bfs_walk fetches a row's offsets and its targets.
+inline constexpr std::size_t PREFETCH_ROWS = 16;
+inline constexpr std::size_t PREFETCH_TARGETS = 8;
 
 // Appends `source` and then every node it discovers to `order`, which must
 // be empty. The level of depth d (the source's level has depth 0) is
@@ -46,6 +51,11 @@ void bfs_walk(const graph::Csr& csr, std::uint64_t n, std::uint32_t source, Vec<
   std::uint64_t depth = 0;
   for (;;) {
     for (std::size_t i = level_begin; i < level_end; ++i) {
+      // The rows of the nodes a few places ahead in the queue lie scattered
+      // in memory: fetch their offsets, then their targets, ahead of use.
+      const std::size_t queued = order.size();
+      if (i + PREFETCH_ROWS < queued) prefetch(offsets + order[i + PREFETCH_ROWS]);
+      if (i + PREFETCH_TARGETS < queued) prefetch(targets + offsets[order[i + PREFETCH_TARGETS]]);
       const std::uint32_t u = order[i];
       for (std::uint64_t slot = offsets[u], end = offsets[u + 1]; slot < end; ++slot) {
         const std::uint32_t v = targets[slot];

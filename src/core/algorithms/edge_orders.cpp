@@ -2,9 +2,12 @@
 // NetworkX's generic_bfs_edges and dfs_edges, with their depth limits. The
 // depth-first walk keeps its frames on an explicit stack. Pure C++, no
 // Python here; runs without the interpreter lock.
+#include <algorithm>
+
 #include "algorithms/bfs_walk.h"
 #include "algorithms/traversal.h"
 #include "support/check.h"
+#include "support/prefetch.h"
 
 namespace tamsel::algorithms::traversal {
 
@@ -21,6 +24,9 @@ EdgeList bfs_edges(const graph::Csr& csr, std::uint64_t n, std::uint32_t source,
 }
 
 namespace {
+
+// How many successors' rows dfs_forward fetches ahead when it enters a node.
+constexpr std::uint64_t PREFETCH_CHILDREN = 16;
 
 // A node on the current path and the slot of its row where its scan resumes.
 struct Frame {
@@ -83,6 +89,13 @@ EdgeList dfs_forward(const graph::Csr& csr, std::uint64_t n, std::span<const std
       stack.back().next = slot + 1;  // u resumes after c
       emit(u, c);
       stack.push_back({c, offsets[c]});
+      // The walk goes on into one of c's successors, whose row lies
+      // scattered in memory: start fetching the first few rows now, so that
+      // their loads overlap instead of following each other.
+      for (std::uint64_t k = offsets[c], e = std::min(offsets[c + 1], offsets[c] + PREFETCH_CHILDREN); k < e; ++k) {
+        const std::uint32_t t = targets[k];
+        if (t < n) prefetch(targets + offsets[t]);
+      }
     }
   }
   return out;

@@ -31,12 +31,6 @@ using BidirectionalBfsSig = py::Signature<"CoreGraph", "bidirectional_bfs($self,
 using BfsTreeManySig = py::Signature<"CoreGraph", "bfs_tree_many($self, sources, cutoff)",
     "`bfs_tree` for each source, in parallel.">;
 
-py::Ref tree_pair(const paths::BfsTree& r) {
-  py::Ref order = py::list_of_u32(r.order);
-  py::Ref parents = py::list_of_u32(r.parents);
-  return py::tuple_of({order.release(), parents.release()});
-}
-
 TAMSEL_METHOD(method_bfs_tree) {
   return py::frame([&] {
     auto a = BfsTreeSig::bind(args, nargs, kwnames);
@@ -47,7 +41,7 @@ TAMSEL_METHOD(method_bfs_tree) {
     const std::uint32_t source = checked_position(g, source64);
     const graph::Csr& rows = *py::unwrap(g.path_adj(std::nullopt, reverse)).csr;
     auto r = py::without_gil([&] { return paths::bfs_tree(rows, g.n, source, cutoff); });
-    return tree_pair(r).release();
+    return py::pair_of_u32_lists(r.order, r.parents).release();
   });
 }
 
@@ -113,9 +107,7 @@ TAMSEL_METHOD(method_bfs_tree_many) {
     SharedInts ints(g.n);
     py::Ref out = py::new_list(static_cast<Py_ssize_t>(r.size()));
     for (std::size_t i = 0; i < r.size(); ++i) {
-      py::Ref order = ints.list(r[i].order);
-      py::Ref parents = ints.list(r[i].parents);
-      py::list_set(out.get(), static_cast<Py_ssize_t>(i), py::tuple_of({order.release(), parents.release()}));
+      py::list_set(out.get(), static_cast<Py_ssize_t>(i), ints.pair(r[i].order, r[i].parents));
       r[i] = {};  // release each native result once it is a Python value
     }
     return out.release();

@@ -41,6 +41,13 @@ class SharedInts {
     return out;
   }
 
+  // A new tuple of two such lists.
+  py::Ref pair(std::span<const std::uint32_t> first, std::span<const std::uint32_t> second) {
+    py::Ref a = list(first);
+    py::Ref b = list(second);
+    return py::tuple_of({a.release(), b.release()});
+  }
+
  private:
   std::vector<PyObject*> ints_;
 };

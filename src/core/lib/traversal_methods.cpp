@@ -21,12 +21,6 @@ using BfsManySig = py::Signature<"CoreGraph", "bfs_many($self, sources, cutoff)"
 
 namespace traversal = algorithms::traversal;
 
-py::Ref bfs_pair(const traversal::BfsLengths& r) {
-  py::Ref order = py::list_of_u32(r.order);
-  py::Ref levels = py::list_of_u32(r.levels);
-  return py::tuple_of({order.release(), levels.release()});
-}
-
 py::Ref dijkstra_pair(const traversal::Lengths& r) {
   py::Ref order = py::list_of_u32(r.order);
   py::Ref dist = py::list_of_f64(r.dist);
@@ -42,7 +36,7 @@ TAMSEL_METHOD(method_bfs_lengths) {
     const double cutoff = py::to_f64(a[1], "cutoff");
     const std::uint32_t source = checked_position(g, source64);
     auto r = py::without_gil([&] { return traversal::bfs_lengths(g.out, g.n, source, cutoff); });
-    return bfs_pair(r).release();
+    return py::pair_of_u32_lists(r.order, r.levels).release();
   });
 }
 
@@ -71,9 +65,7 @@ TAMSEL_METHOD(method_bfs_many) {
     SharedInts ints(g.n);
     py::Ref out = py::new_list(static_cast<Py_ssize_t>(r.size()));
     for (std::size_t i = 0; i < r.size(); ++i) {
-      py::Ref order = ints.list(r[i].order);
-      py::Ref levels = ints.list(r[i].levels);
-      py::list_set(out.get(), static_cast<Py_ssize_t>(i), py::tuple_of({order.release(), levels.release()}));
+      py::list_set(out.get(), static_cast<Py_ssize_t>(i), ints.pair(r[i].order, r[i].levels));
       r[i] = {};  // release each native result once it is a Python value
     }
     return out.release();
@@ -89,12 +81,6 @@ using DfsForwardSig = py::Signature<"CoreGraph", "dfs_forward($self, starts, dep
     "DFS forward edges from `starts` (all nodes if `None`), with\n"
     "`(start, start)` marking each new start.">;
 
-py::Ref edge_pair(const traversal::EdgeList& r) {
-  py::Ref parents = py::list_of_u32(r.parents);
-  py::Ref children = py::list_of_u32(r.children);
-  return py::tuple_of({parents.release(), children.release()});
-}
-
 TAMSEL_METHOD(method_bfs_edges) {
   return py::frame([&] {
     auto a = BfsEdgesSig::bind(args, nargs, kwnames);
@@ -105,7 +91,7 @@ TAMSEL_METHOD(method_bfs_edges) {
     const std::uint32_t source = checked_position(g, source64);
     const graph::Csr& rows = *py::unwrap(g.path_adj(std::nullopt, reverse && g.directed)).csr;
     auto r = py::without_gil([&] { return traversal::bfs_edges(rows, g.n, source, depth_limit); });
-    return edge_pair(r).release();
+    return py::pair_of_u32_lists(r.parents, r.children).release();
   });
 }
 
@@ -117,7 +103,7 @@ TAMSEL_METHOD(method_dfs_forward) {
     const std::int64_t depth_limit = py::to_i64(a[1], "depth_limit");
     const auto starts = py::unwrap(g.sources_or_all(std::move(starts_arg)));
     auto r = py::without_gil([&] { return traversal::dfs_forward(g.out, g.n, starts, depth_limit); });
-    return edge_pair(r).release();
+    return py::pair_of_u32_lists(r.parents, r.children).release();
   });
 }
 

@@ -239,6 +239,12 @@ Ref list_of_u32(std::span<const std::uint32_t> v) {
   return list;
 }
 
+Ref pair_of_u32_lists(std::span<const std::uint32_t> first, std::span<const std::uint32_t> second) {
+  Ref a = list_of_u32(first);
+  Ref b = list_of_u32(second);
+  return tuple_of({a.release(), b.release()});
+}
+
 Ref list_of_u64(std::span<const std::uint64_t> v) {
   Ref list = new_list(static_cast<Py_ssize_t>(v.size()));
   for (std::size_t i = 0; i < v.size(); ++i)
