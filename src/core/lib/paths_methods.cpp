@@ -53,7 +53,7 @@ TAMSEL_METHOD(method_reachable) {
     const bool reverse = py::to_flag_or(a[1], "reverse", false);
     const std::uint32_t source = checked_position(g, source64);
     // Reachability does not depend on row order: the pred rows as built serve.
-    const graph::Csr& rows = reverse && g.pred ? *g.pred : g.out;
+    const graph::Csr& rows = reverse ? g.reverse_rows() : g.out;
     auto r = py::without_gil([&] { return paths::bfs_tree(rows, g.n, source, INFINITY); });
     return py::list_of_u32(std::span<const std::uint32_t>(r.order).subspan(1)).release();
   });
