@@ -9,6 +9,8 @@ import random
 import networkx as nx
 import pytest
 
+from tamsel import _core
+
 from corpus import assert_call_fails, convert, convert_exact, small_corpus, with_weights
 
 KINDS = [None, "int", "float", "tiefloat", "zero", "mixed", "missing", "none", "neg"]
@@ -139,6 +141,27 @@ def test_directed_graphs_need_the_exact_order():
     # The loaded order holds no column under another name.
     assert_call_fails(lambda: g.bidirectional_dijkstra(2, 1, "other"), NotImplementedError,
                       'edge attribute "other" was not converted')
+
+
+def test_natively_built_graphs_walk_their_own_pred_rows():
+    # A native graph's pred rows are in edge-insertion order, as G._pred of
+    # a DiGraph built from the same edges; its weights follow those rows.
+    rng = random.Random(4)
+    edges = list(dict.fromkeys((rng.randrange(40), rng.randrange(40)) for _ in range(160)))
+    weighted = [(u, v, rng.choice([0.5, 1.0, 2.25, 3.0])) for u, v in edges]
+    G = nx.DiGraph()
+    G.add_nodes_from(range(40))
+    G.add_weighted_edges_from(weighted)
+    g, nodes, index = _core.build_native(weighted, list(range(40)), True, "weight")
+    assert nodes == list(G)
+    for s, t in pairs(G):
+        assert native_bidirectional_dijkstra(g, nodes, s, t, "weight") == nx_bidirectional_dijkstra(G, s, t, "weight")
+        try:
+            expected = nx.bidirectional_shortest_path(G, s, t)
+        except nx.NetworkXNoPath:
+            expected = None
+        assert g.bidirectional_bfs(s, t) == expected
+        assert list(zip(*g.bfs_edges(t, 40, True))) == list(nx.bfs_edges(G, t, reverse=True))
 
 
 def test_far_nodes_of_a_grid():
