@@ -52,4 +52,18 @@ class SharedInts {
   std::vector<PyObject*> ints_;
 };
 
+// A list with one tuple (results[i].*first, results[i].*second) of lists
+// per result, in order, the ints shared across the whole list (n is the node
+// count); each native result is released once it is a Python value.
+template <class R, class A, class B>
+py::Ref list_of_list_pairs(std::uint64_t n, std::vector<R>& results, A R::*first, B R::*second) {
+  SharedInts ints(n);
+  py::Ref out = py::new_list(static_cast<Py_ssize_t>(results.size()));
+  for (std::size_t i = 0; i < results.size(); ++i) {
+    py::list_set(out.get(), static_cast<Py_ssize_t>(i), ints.pair(results[i].*first, results[i].*second));
+    results[i] = {};
+  }
+  return out;
+}
+
 }  // namespace tamsel::lib

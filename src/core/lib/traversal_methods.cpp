@@ -62,13 +62,7 @@ TAMSEL_METHOD(method_bfs_many) {
     const double cutoff = py::to_f64(a[1], "cutoff");
     const auto sources = py::unwrap(g.sources_or_all(std::move(sources_arg)));
     auto r = py::without_gil([&] { return traversal::bfs_many(g.out, g.n, sources, cutoff); });
-    SharedInts ints(g.n);
-    py::Ref out = py::new_list(static_cast<Py_ssize_t>(r.size()));
-    for (std::size_t i = 0; i < r.size(); ++i) {
-      py::list_set(out.get(), static_cast<Py_ssize_t>(i), ints.pair(r[i].order, r[i].levels));
-      r[i] = {};  // release each native result once it is a Python value
-    }
-    return out.release();
+    return list_of_list_pairs(g.n, r, &traversal::BfsLengths::order, &traversal::BfsLengths::levels).release();
   });
 }
 
