@@ -65,11 +65,18 @@ PyObject* make_type() {
       row_dijkstra_stats,
       row_bfs_many,
       row_dijkstra_many,
+      row_bfs_tree,
+      row_reachable,
       row_core_number,
       row_is_bipartite,
+      row_bidirectional_dijkstra,
+      row_bfs_edges,
+      row_dfs_forward,
       row_greedy_color,
       row_label_propagation,
       row_kruskal,
+      row_bidirectional_bfs,
+      row_bfs_tree_many,
       {nullptr, nullptr, 0, nullptr},
   };
   static PyType_Slot slots[] = {
