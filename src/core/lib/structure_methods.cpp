@@ -40,9 +40,7 @@ TAMSEL_METHOD_NOARGS(method_greedy_color) {
     const auto& g = graph_of(self);
     const std::vector<std::uint64_t> degrees = g.degrees();
     auto r = py::without_gil([&] { return structure::greedy_color(g.out, degrees); });
-    auto order = py::list_of_u32(r.order);
-    auto colors = py::list_of_u32(r.colors);
-    return py::tuple_of({order.release(), colors.release()}).release();
+    return py::pair_of_u32_lists(r.order, r.colors).release();
   });
 }
 
@@ -65,9 +63,7 @@ TAMSEL_METHOD(method_kruskal) {
     const auto& g = graph_of(self);
     const auto column = py::unwrap(g.weight_slice(weight, false));
     auto forest = py::unwrap(py::without_gil([&] { return structure::kruskal(g, column, maximum); }));
-    auto us = py::list_of_u32(forest.us);
-    auto vs = py::list_of_u32(forest.vs);
-    return py::tuple_of({us.release(), vs.release()}).release();
+    return py::pair_of_u32_lists(forest.us, forest.vs).release();
   });
 }
 
