@@ -110,6 +110,12 @@ bool is_bipartite(const CoreGraph& g) {
     while (!stack.empty()) {
       const std::uint32_t v = stack.back();
       stack.pop_back();
+      // Nodes are pushed with their row bounds fetched; the row of the one
+      // below is fetched now, as it comes next unless v pushes others.
+      if (!stack.empty()) {
+        prefetch_row_targets(g.out, stack.back());
+        if (pred) prefetch_row_targets(*pred, stack.back());
+      }
       const std::uint8_t cv = color[v];
       const auto c = static_cast<std::uint8_t>(1 - cv);
       bool conflict = false;
@@ -120,6 +126,8 @@ bool is_bipartite(const CoreGraph& g) {
           if (color[u] == UNCOLORED) {
             color[u] = c;
             stack.push_back(u);
+            prefetch_row_bounds(g.out, u);
+            if (pred) prefetch_row_bounds(*pred, u);
           } else if (color[u] == cv) {
             conflict = true;
             break;
