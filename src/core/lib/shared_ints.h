@@ -4,9 +4,9 @@
 
 #include <cstdint>
 #include <span>
-#include <vector>
 
 #include "py/convert.h"
+#include "support/alloc.h"
 
 namespace tamsel::lib {
 
@@ -35,7 +35,7 @@ class SharedInts {
   }
 
  private:
-  std::vector<PyObject*> ints_;
+  Vec<PyObject*> ints_;
 };
 
 }  // namespace tamsel::lib

@@ -26,6 +26,15 @@ struct Text {
 
 namespace signature_detail {
 
+// string_view::find, written out: the library's own compares a pointer from
+// __builtin_memchr, which GCC 12 does not accept as a constant expression
+// when the undefined-behaviour sanitizer instruments it.
+constexpr std::size_t find(std::string_view s, std::string_view what) {
+  for (std::size_t i = 0; i + what.size() <= s.size(); ++i)
+    if (s.substr(i, what.size()) == what) return i;
+  return std::string_view::npos;
+}
+
 constexpr bool is_identifier(std::string_view s) {
   if (s.empty() || (s[0] >= '0' && s[0] <= '9')) return false;
   for (char c : s)
@@ -52,14 +61,14 @@ struct Parsed {
   std::array<Param, MaxParams> params{};
 
   consteval explicit Parsed(std::string_view text) {
-    const std::size_t open = text.find('(');
+    const std::size_t open = find(text, "(");
     if (open == std::string_view::npos || text.back() != ')') throw "a text signature is name(parameters)";
     name = text.substr(0, open);
     if (!is_identifier(name)) throw "the signature's name is not an identifier";
     std::string_view rest = text.substr(open + 1, text.size() - open - 2);
     bool first = true;
     while (!rest.empty()) {
-      const std::size_t comma = rest.find(", ");
+      const std::size_t comma = find(rest, ", ");
       std::string_view item = rest.substr(0, comma);
       rest = comma == std::string_view::npos ? std::string_view{} : rest.substr(comma + 2);
       if (first && item == "$self") {
@@ -68,7 +77,7 @@ struct Parsed {
         continue;
       }
       first = false;
-      const std::size_t eq = item.find('=');
+      const std::size_t eq = find(item, "=");
       const bool optional = eq != std::string_view::npos;
       const std::string_view pname = item.substr(0, eq);
       if (!is_identifier(pname)) throw "a parameter name is not an identifier";
@@ -83,7 +92,7 @@ struct Parsed {
 // Number of parameters besides $self: one more than the commas, less one
 // for $self, none for "()".
 consteval std::size_t count_params(std::string_view text) {
-  const std::size_t open = text.find('(');
+  const std::size_t open = find(text, "(");
   if (open == std::string_view::npos || text.size() < open + 2) throw "a text signature is name(parameters)";
   const std::string_view inner = text.substr(open + 1, text.size() - open - 2);
   if (inner.empty()) return 0;
