@@ -65,6 +65,13 @@ PyObject* make_type() {
       row_dijkstra_stats,
       row_bfs_many,
       row_dijkstra_many,
+      row_bfs_tree,
+      row_reachable,
+      row_bidirectional_dijkstra,
+      row_bfs_edges,
+      row_dfs_forward,
+      row_bidirectional_bfs,
+      row_bfs_tree_many,
       {nullptr, nullptr, 0, nullptr},
   };
   static PyType_Slot slots[] = {
