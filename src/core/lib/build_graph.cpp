@@ -7,15 +7,17 @@
 namespace tamsel::lib {
 namespace {
 
-constexpr const char* PARAMS[] = {"nodes", "index", "succ", "directed", "weight_attrs", "multigraph"};
-constexpr py::Signature SIG{"build_graph", PARAMS, 6, 5};
-constexpr std::uint64_t MAX_NODES = 4294967294ull;  // 2^32 - 2
+using BuildGraphSig = py::Signature<"", "build_graph(nodes, index, succ, directed, weight_attrs, multigraph=False)",
+    "Build a `CoreGraph` from NetworkX internals.\n"
+    "\n"
+    "`nodes` is `list(G)`, `index` maps node -> position in `nodes`, `succ` is\n"
+    "`G._adj`, and `weight_attrs` is a list of `(attribute name, default)`.">;
 
-}  // namespace
+constexpr std::uint64_t MAX_NODES = 4294967294ull;  // 2^32 - 2
 
 TAMSEL_FUNCTION(fn_build_graph) {
   return py::frame([&] {
-    auto a = py::bind_args<6>(SIG, args, nargs, kwnames);
+    auto a = BuildGraphSig::bind(args, nargs, kwnames);
     PyObject* nodes = py::to_list(a[0], "nodes");
     PyObject* index = py::to_dict(a[1], "index");
     PyObject* succ = a[2];
@@ -52,5 +54,9 @@ TAMSEL_FUNCTION(fn_build_graph) {
     return wrap_graph(std::move(g)).release();
   });
 }
+
+}  // namespace
+
+const PyMethodDef row_build_graph = BuildGraphSig::row<fn_build_graph>();
 
 }  // namespace tamsel::lib
