@@ -50,7 +50,7 @@ bool dfs_next(const graph::Csr& rows, Vec<std::uint32_t>& stack, std::uint8_t* d
 // walks over `out` from that order's last entry to its first, each with its
 // members in the order they were marked. `reverse` is the graph's `pred`
 // rows, or its `out` rows when it has none.
-traversal::Components rx_scc(const graph::Csr& out, const graph::Csr& reverse, std::uint64_t n);
+algorithms::traversal::Components rx_scc(const graph::Csr& out, const graph::Csr& reverse, std::uint64_t n);
 
 // petgraph's toposort: the reversed finish order of a post-order walk over
 // `out` (roots ascending), or nothing when a scanned row holds a self-loop or

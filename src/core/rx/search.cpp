@@ -42,9 +42,9 @@ bool dfs_next(const graph::Csr& rows, Vec<std::uint32_t>& stack, std::uint8_t* d
   return false;
 }
 
-traversal::Components rx_scc(const graph::Csr& out, const graph::Csr& reverse, std::uint64_t n) {
+algorithms::traversal::Components rx_scc(const graph::Csr& out, const graph::Csr& reverse, std::uint64_t n) {
   TAMSEL_CHECK(out.num_rows() == n && reverse.num_rows() == n, "rx_scc: row count differs from n");
-  traversal::Components r;
+  algorithms::traversal::Components r;
   r.starts.push_back(0);
   Vec<std::uint8_t> discovered, finished;
   resize_huge(discovered, n);
