@@ -6,6 +6,7 @@
 
 #include "support/check.h"
 #include "support/huge_pages.h"
+#include "support/prefetch.h"
 
 namespace tamsel::algorithms::traversal {
 
@@ -23,6 +24,17 @@ inline void discover(const graph::Csr& csr, std::uint32_t u, std::uint8_t* seen,
       members[tail++] = w;
     }
   }
+}
+
+// How far ahead in the queue the rows are fetched: first a node's row start,
+// then (once that has arrived) the row itself. The queue is known ahead, so
+// the scattered row reads of a large graph overlap instead of stalling.
+constexpr std::uint64_t OFFSET_AHEAD = 16;
+constexpr std::uint64_t ROW_AHEAD = 8;
+
+inline void prefetch_rows(const graph::Csr& csr, const std::uint32_t* members, std::uint64_t i, std::uint64_t tail) {
+  if (i + OFFSET_AHEAD < tail) prefetch(csr.offsets.data() + members[i + OFFSET_AHEAD]);
+  if (i + ROW_AHEAD < tail) prefetch(csr.targets.data() + csr.offsets[members[i + ROW_AHEAD]]);
 }
 
 }  // namespace
@@ -44,6 +56,8 @@ Components connected_components(const graph::Csr& out, const graph::Csr* also, s
     seen_p[s] = 1;
     members[tail++] = static_cast<std::uint32_t>(s);
     for (std::uint64_t i = r.starts.back(); i < tail; ++i) {
+      prefetch_rows(out, members, i, tail);
+      if (also) prefetch_rows(*also, members, i, tail);
       const std::uint32_t u = members[i];
       discover(out, u, seen_p, members, tail);
       if (also) discover(*also, u, seen_p, members, tail);

@@ -11,28 +11,44 @@
 
 namespace tamsel::rx {
 
-// The rows of n nodes filled by a counting placement with the entries of
-// `first`, then those of `second`: each is a generator called as g(f) that
-// calls f(node, other end, edge index) for its entries in list order, and
-// is run twice (counts, then placement). Rows keep the order of the lists.
-template <class First, class Second>
-native::Rows fill_rows(std::uint64_t n, First&& first, Second&& second) {
-  return native::rows(n, [&](auto&& f) {
-    first(f);
-    second(f);
-  });
-}
-
 namespace {
 
-Vec<double> slot_costs(std::span<const double> costs, std::span<const std::uint32_t> slot_edge) {
-  Vec<double> out;
-  resize_huge(out, slot_edge.size());
-  for (std::size_t s = 0; s < slot_edge.size(); ++s) out[s] = costs[slot_edge[s]];
-  return out;
-}
+// How many entries ahead a row's cursor is fetched.
+constexpr std::uint32_t AHEAD = 16;
+
+// The entries (node[i], other[i]) of the edges i from m-1 down to 0 (newest
+// first), as native::place_rows takes them: (src, dst) gives the
+// out-entries, (dst, src) the in-entries; `skip_loops` leaves out
+// self-loops. The payload is the edge's cost when `costs` is given (unused
+// otherwise): the rows need no edge indices beyond that.
+struct Entries {
+  const std::uint32_t* node;
+  const std::uint32_t* other;
+  const double* costs;
+  std::uint32_t m;
+  bool skip_loops;
+
+  template <class F, class Hint>
+  void operator()(F&& f, Hint&& hint) const {
+    for (std::uint32_t i = m; i-- > 0;) {
+      if (i >= AHEAD) hint(node[i - AHEAD]);
+      if (skip_loops && node[i] == other[i]) continue;
+      f(node[i], other[i], costs ? costs[i] : 0.0);
+    }
+  }
+};
 
 }  // namespace
+
+// rx::fill_rows: one Csr over n nodes filled by a counting placement with
+// the entries of `first`, then those of `second` (rows keep the order of the
+// lists), and with costs, the cost column aligned with its slots.
+graph::Csr fill_rows(std::uint64_t n, const Entries& first, const Entries* second, Vec<double>* slot_costs) {
+  return native::place_rows<double>(n, [&](auto&& f, auto&& hint) {
+    first(f, hint);
+    if (second) (*second)(f, hint);
+  }, slot_costs);
+}
 
 Result<graph::CoreGraph> build_rx(std::uint64_t n, bool directed, std::span<const std::uint32_t> src,
                                   std::span<const std::uint32_t> dst, std::optional<std::span<const double>> costs) {
@@ -45,44 +61,28 @@ Result<graph::CoreGraph> build_rx(std::uint64_t n, bool directed, std::span<cons
   for (const std::uint32_t v : dst)
     if (v >= n) return value_error("edge endpoint out of range");
 
-  const std::uint32_t* s = src.data();
-  const std::uint32_t* d = dst.data();
   const auto edges = static_cast<std::uint32_t>(m);
-  // Newest edge first: i from m-1 down to 0.
-  auto out_entries = [&](auto&& f) {
-    for (std::uint32_t i = edges; i-- > 0;) f(s[i], d[i], i);
-  };
-  auto in_entries = [&](auto&& f) {
-    for (std::uint32_t i = edges; i-- > 0;) f(d[i], s[i], i);
-  };
-  auto undirected_in_entries = [&](auto&& f) {
-    for (std::uint32_t i = edges; i-- > 0;)
-      if (s[i] != d[i]) f(d[i], s[i], i);
-  };
-  auto nothing = [](auto&&) {};
+  const double* c = costs ? costs->data() : nullptr;
+  const Entries out_entries{src.data(), dst.data(), c, edges, false};
+  const Entries in_entries{dst.data(), src.data(), c, edges, !directed};
 
   graph::CoreGraph g;
   g.n = n;
   g.directed = directed;
   g.pred_exact = true;
-  native::Rows out, in;
+  graph::Weights w;
+  w.all_int = false;
+  w.has_hidden = false;
+  w.any_int = false;
+  Vec<double> pred_costs;
   if (directed) {
-    out = fill_rows(n, out_entries, nothing);
-    in = fill_rows(n, in_entries, nothing);
+    g.out = fill_rows(n, out_entries, nullptr, costs ? &w.values : nullptr);
+    g.pred = fill_rows(n, in_entries, nullptr, costs ? &pred_costs : nullptr);
+    if (costs) w.pred_values = std::move(pred_costs);
   } else {
-    out = fill_rows(n, out_entries, undirected_in_entries);
+    g.out = fill_rows(n, out_entries, &in_entries, costs ? &w.values : nullptr);
   }
-  if (costs) {
-    graph::Weights w;
-    w.values = slot_costs(*costs, out.slot_edge);
-    if (directed) w.pred_values = slot_costs(*costs, in.slot_edge);
-    w.all_int = false;
-    w.has_hidden = false;
-    w.any_int = false;
-    g.weights.insert_or_assign(std::string(COST_COLUMN), std::move(w));
-  }
-  g.out = std::move(out.csr);
-  if (directed) g.pred = std::move(in.csr);
+  if (costs) g.weights.insert_or_assign(std::string(COST_COLUMN), std::move(w));
   return g;
 }
 
