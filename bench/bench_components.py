@@ -93,6 +93,20 @@ def row(name, t_nx, t_rx, t_core):
     print(f"{name:34s} {nx_text} {t_rx:9.4f} {t_core:9.4f} {ratio_nx} {t_rx / t_core:8.2f}x", flush=True)
 
 
+def compare(name, nx_fn, rx_fn, core_fn, same):
+    """Times the three on one graph (NetworkX once, the others best of 3)
+    and checks `same(core result, networkx result, rustworkx result)`."""
+    t_nx, expected = best(nx_fn, 1)
+    t_rx, peer = best(rx_fn, 3)
+    t_core, got = best(core_fn, 3)
+    assert same(got, expected, peer), name
+    row(name, t_nx, t_rx, t_core)
+
+
+def same_sets(got, expected, peer):
+    return [set(c) for c in got] == expected and len(peer) == len(got)
+
+
 def components_part():
     m = DEGREE * N
     print(f"graphs: {N} nodes, {m} random edges (DAG: the same with u < v); threads {ARGS.threads}, "
@@ -103,27 +117,18 @@ def components_part():
     G = nx_graph(nx.Graph, N, src, dst)
     t_conv, g = best(lambda: convert(G), 1)
     R = rx_graph(rx.PyGraph, N, src, dst)
-    t_nx, expected = best(lambda: list(nx.connected_components(G)), 1)
-    t_rx, got_rx = best(lambda: rx.connected_components(R), 3)
-    t_core, got = best(g.connected_components, 3)
-    assert [set(c) for c in got] == expected and len(got_rx) == len(got)
-    row("connected_components", t_nx, t_rx, t_core)
+    compare("connected_components", lambda: list(nx.connected_components(G)),
+            lambda: rx.connected_components(R), g.connected_components, same_sets)
     print(f"  (build_graph of the undirected graph: {t_conv:.3f} s)")
     del G, R, g
 
     D = nx_graph(nx.DiGraph, N, src, dst)
     t_conv, g = best(lambda: convert(D), 1)
     R = rx_graph(rx.PyDiGraph, N, src, dst)
-    t_nx, expected = best(lambda: list(nx.weakly_connected_components(D)), 1)
-    t_rx, got_rx = best(lambda: rx.weakly_connected_components(R), 3)
-    t_core, got = best(g.weakly_connected_components, 3)
-    assert [set(c) for c in got] == expected and len(got_rx) == len(got)
-    row("weakly_connected_components", t_nx, t_rx, t_core)
-    t_nx, expected = best(lambda: list(nx.strongly_connected_components(D)), 1)
-    t_rx, got_rx = best(lambda: rx.strongly_connected_components(R), 3)
-    t_core, got = best(g.strongly_connected_components, 3)
-    assert [set(c) for c in got] == expected and len(got_rx) == len(got)
-    row("strongly_connected_components", t_nx, t_rx, t_core)
+    compare("weakly_connected_components", lambda: list(nx.weakly_connected_components(D)),
+            lambda: rx.weakly_connected_components(R), g.weakly_connected_components, same_sets)
+    compare("strongly_connected_components", lambda: list(nx.strongly_connected_components(D)),
+            lambda: rx.strongly_connected_components(R), g.strongly_connected_components, same_sets)
     print(f"  (build_graph of the directed graph: {t_conv:.3f} s)")
     del D, R, g
 
@@ -131,11 +136,9 @@ def components_part():
     D = nx_graph(nx.DiGraph, N, src, dst)
     g = convert(D)
     R = rx_graph(rx.PyDiGraph, N, src, dst)
-    t_nx, expected = best(lambda: [list(x) for x in nx.topological_generations(D)], 1)
-    t_rx, got_rx = best(lambda: rx.topological_generations(R), 3)
-    t_core, (got, has_cycle) = best(g.topological_generations, 3)
-    assert got == expected and not has_cycle and len(got_rx) == len(got)
-    row("topological_generations", t_nx, t_rx, t_core)
+    compare("topological_generations", lambda: [list(x) for x in nx.topological_generations(D)],
+            lambda: rx.topological_generations(R), g.topological_generations,
+            lambda got, expected, peer: got == (expected, False) and len(peer) == len(expected))
 
 
 def rx_part():

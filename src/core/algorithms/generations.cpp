@@ -6,6 +6,7 @@
 
 #include "support/check.h"
 #include "support/huge_pages.h"
+#include "support/prefetch.h"
 
 namespace tamsel::algorithms::directed {
 
@@ -46,6 +47,9 @@ Generations topological_generations(const graph::CoreGraph& g) {
   while (begin < tail) {
     const std::uint64_t end = tail;
     for (std::uint64_t i = begin; i < end; ++i) {
+      // The generation is known ahead: fetch rows before they are walked.
+      if (i + 16 < end) prefetch(offsets + members[i + 16]);
+      if (i + 8 < end) prefetch(targets + offsets[members[i + 8]]);
       const std::uint32_t v = members[i];
       const std::uint64_t row_end = offsets[v + 1];
       for (std::uint64_t s = offsets[v]; s < row_end; ++s) {

@@ -42,46 +42,72 @@ bool dfs_next(const graph::Csr& rows, Vec<std::uint32_t>& stack, std::uint8_t* d
   return false;
 }
 
-algorithms::traversal::Components rx_scc(const graph::Csr& out, const graph::Csr& reverse, std::uint64_t n) {
-  TAMSEL_CHECK(out.num_rows() == n && reverse.num_rows() == n, "rx_scc: row count differs from n");
-  algorithms::traversal::Components r;
-  r.starts.push_back(0);
-  Vec<std::uint8_t> discovered, finished;
-  resize_huge(discovered, n);
-  resize_huge(finished, n);
-  Vec<std::uint32_t> finish_order;
-  resize_huge(finish_order, n);
-  std::uint64_t finished_count = 0;
-  Vec<std::uint32_t> stack;
-  std::uint8_t* disc = discovered.data();
-  std::uint8_t* fin = finished.data();
+namespace {
 
-  // Phase 1, DfsPostOrder over Reversed(g), roots ascending:
-  // while let Some(&x) = stack.last(): if discovered.visit(x): push reverse
-  // successors (x stays) else: pop x; if finished.visit(x): finish_order.push(x)
+// petgraph's DfsPostOrder from every root 0..n-1 (ascending) not yet
+// discovered, over `rows`; `order` receives the nodes as they finish (all n
+// of them). With LOOP_IS_CYCLE (toposort), a scanned row that holds its own
+// node ends the walk at once and false is returned.
+//   while let Some(&x) = stack.last():
+//     if discovered.visit(x): push x's undiscovered successors (x stays)
+//     else: pop x; if finished.visit(x): order.push(x)
+template <bool LOOP_IS_CYCLE>
+bool finish_order(const graph::Csr& rows, std::uint64_t n, std::uint8_t* discovered, Vec<std::uint32_t>& order) {
+  Vec<std::uint8_t> finished;
+  resize_huge(finished, n);
+  resize_huge(order, n);
+  std::uint8_t* fin = finished.data();
+  std::uint64_t count = 0;
+  const std::uint64_t* offsets = rows.offsets.data();
+  const std::uint32_t* targets = rows.targets.data();
+  Vec<std::uint32_t> stack;
   for (std::uint64_t root = 0; root < n; ++root) {
-    if (disc[root]) continue;
+    if (discovered[root]) continue;
     stack.push_back(static_cast<std::uint32_t>(root));
     while (!stack.empty()) {
       const std::uint32_t x = stack.back();
-      if (!disc[x]) {
-        disc[x] = 1;
-        push_undiscovered(reverse, x, disc, n, stack);
+      if (!discovered[x]) {
+        discovered[x] = 1;
+        const std::uint64_t end = offsets[x + 1];
+        for (std::uint64_t s = offsets[x]; s < end; ++s) {
+          const std::uint32_t w = targets[s];
+          TAMSEL_CHECK(w < n, "rx search: slot target out of range");
+          if (LOOP_IS_CYCLE && w == x) return false;
+          if (!discovered[w]) stack.push_back(w);
+        }
       } else {
         stack.pop_back();
         if (!fin[x]) {
           fin[x] = 1;
-          finish_order[finished_count++] = x;
+          order[count++] = x;
         }
       }
     }
   }
+  TAMSEL_CHECK(count == n, "rx search: a node did not finish");
+  return true;
+}
 
-  // Phase 2, Dfs over g from the finish order's last entry to its first.
-  std::fill(discovered.begin(), discovered.end(), 0);
+}  // namespace
+
+algorithms::traversal::Components rx_scc(const graph::Csr& out, const graph::Csr& reverse, std::uint64_t n) {
+  TAMSEL_CHECK(out.num_rows() == n && reverse.num_rows() == n, "rx_scc: row count differs from n");
+  Vec<std::uint8_t> discovered;
+  resize_huge(discovered, n);
+  std::uint8_t* disc = discovered.data();
+  // Phase 1: the finish order of a post-order walk over Reversed(g).
+  Vec<std::uint32_t> order;
+  finish_order<false>(reverse, n, disc, order);
+
+  // Phase 2: Dfs over g from the finish order's last entry to its first,
+  // one component per start not yet discovered.
+  algorithms::traversal::Components r;
+  r.starts.push_back(0);
   r.members.reserve(n);
-  for (std::uint64_t i = finished_count; i-- > 0;) {
-    const std::uint32_t start = finish_order[i];
+  std::fill(discovered.begin(), discovered.end(), 0);
+  Vec<std::uint32_t> stack;
+  for (std::uint64_t i = n; i-- > 0;) {
+    const std::uint32_t start = order[i];
     if (disc[start]) continue;
     stack.clear();
     stack.push_back(start);
@@ -94,49 +120,19 @@ algorithms::traversal::Components rx_scc(const graph::Csr& out, const graph::Csr
 
 std::optional<Vec<std::uint32_t>> rx_toposort(const graph::Csr& out, const graph::Csr& reverse, std::uint64_t n) {
   TAMSEL_CHECK(out.num_rows() == n && reverse.num_rows() == n, "rx_toposort: row count differs from n");
-  Vec<std::uint8_t> discovered, finished;
+  Vec<std::uint8_t> discovered;
   resize_huge(discovered, n);
-  resize_huge(finished, n);
-  Vec<std::uint32_t> order;
-  resize_huge(order, n);
-  std::uint64_t finished_count = 0;
-  Vec<std::uint32_t> stack;
   std::uint8_t* disc = discovered.data();
-  std::uint8_t* fin = finished.data();
-  const std::uint64_t* offsets = out.offsets.data();
-  const std::uint32_t* targets = out.targets.data();
-
-  // for i in node_identifiers() (ascending): post-order walk over g, where a
-  // successor equal to the node itself is a cycle.
-  for (std::uint64_t root = 0; root < n; ++root) {
-    if (disc[root]) continue;
-    stack.push_back(static_cast<std::uint32_t>(root));
-    while (!stack.empty()) {
-      const std::uint32_t x = stack.back();
-      if (!disc[x]) {
-        disc[x] = 1;
-        const std::uint64_t end = offsets[x + 1];
-        for (std::uint64_t s = offsets[x]; s < end; ++s) {
-          const std::uint32_t w = targets[s];
-          TAMSEL_CHECK(w < n, "rx_toposort: slot target out of range");
-          if (w == x) return std::nullopt;
-          if (!disc[w]) stack.push_back(w);
-        }
-      } else {
-        stack.pop_back();
-        if (!fin[x]) {
-          fin[x] = 1;
-          order[finished_count++] = x;
-        }
-      }
-    }
-  }
-  std::reverse(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(finished_count));
+  // The finish order over g (a self-loop is a cycle), reversed.
+  Vec<std::uint32_t> order;
+  if (!finish_order<true>(out, n, disc, order)) return std::nullopt;
+  std::reverse(order.begin(), order.end());
 
   // for i in order: dfs.move_to(i); a second node found by dfs.next(Reversed(g))
   // is a cycle (the discovered set is shared by every start).
   std::fill(discovered.begin(), discovered.end(), 0);
-  for (std::uint64_t k = 0; k < finished_count; ++k) {
+  Vec<std::uint32_t> stack;
+  for (std::uint64_t k = 0; k < n; ++k) {
     stack.clear();
     stack.push_back(order[k]);
     std::uint32_t x;
