@@ -11,7 +11,7 @@
 namespace tamsel::algorithms::directed {
 
 Vec<std::uint64_t> indegrees(const graph::CoreGraph& g) {
-  const graph::Csr& rows = g.pred ? *g.pred : g.out;
+  const graph::Csr& rows = g.reverse_rows();
   TAMSEL_CHECK(rows.num_rows() == g.n, "indegrees: row count differs from n");
   Vec<std::uint64_t> counts;
   resize_huge(counts, g.n);

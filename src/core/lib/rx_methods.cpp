@@ -22,9 +22,6 @@ using RxDijkstraSig = py::Signature<"CoreGraph", "rx_dijkstra($self, source, goa
     "rustworkx Dijkstra lengths from `source` (NaN = unreached). Raises\n"
     "ValueError, as rustworkx does, on a NaN or negative cost it reaches.">;
 
-// The reverse rows: `pred` of a directed graph, `out` of an undirected one.
-const graph::Csr& reverse_rows(const graph::CoreGraph& g) { return g.pred ? *g.pred : g.out; }
-
 TAMSEL_FUNCTION(fn_build_rx) {
   return py::frame([&] {
     auto a = BuildRxSig::bind(args, nargs, kwnames);
@@ -43,7 +40,7 @@ TAMSEL_FUNCTION(fn_build_rx) {
 TAMSEL_METHOD_NOARGS(method_rx_scc) {
   return py::frame([&] {
     const auto& g = graph_of(self);
-    auto r = py::without_gil([&] { return rx::rx_scc(g.out, reverse_rows(g), g.n); });
+    auto r = py::without_gil([&] { return rx::rx_scc(g.out, g.reverse_rows(), g.n); });
     return component_lists(r).release();
   });
 }
@@ -51,7 +48,7 @@ TAMSEL_METHOD_NOARGS(method_rx_scc) {
 TAMSEL_METHOD_NOARGS(method_rx_toposort) {
   return py::frame([&] {
     const auto& g = graph_of(self);
-    auto r = py::without_gil([&] { return rx::rx_toposort(g.out, reverse_rows(g), g.n); });
+    auto r = py::without_gil([&] { return rx::rx_toposort(g.out, g.reverse_rows(), g.n); });
     return r ? py::list_of_u32(*r).release() : py::none().release();
   });
 }
