@@ -54,10 +54,11 @@ Vec<std::uint64_t> indegrees(const graph::CoreGraph& g);
 Generations topological_generations(const graph::CoreGraph& g);
 
 // The in-degree counts left once the `out` slots of every node of
-// `processed` are removed, in position order. IndexError "node index out of
-// range" for the first entry at or beyond n, ValueError for the first entry
-// repeated in `processed` (a second removal would take counts below zero);
-// both are found before any count changes.
+// `processed` are removed, in position order. The entries are checked in
+// order before any count changes; the first bad one fails the call:
+// IndexError "node index out of range" at or beyond n, ValueError
+// "position {p} is repeated in processed" for a repeat (a second removal
+// would take counts below zero).
 Result<Vec<std::uint64_t>> indegrees_after(const graph::CoreGraph& g, std::span<const std::uint32_t> processed);
 
 }  // namespace tamsel::algorithms::directed
