@@ -121,6 +121,15 @@ std::uint64_t to_position(PyObject* o, const char* name) {
   return noted(name, [&] { return as_u64(o); });
 }
 
+std::int64_t to_i64(PyObject* o, const char* name) {
+  return noted(name, [&] {
+    Ref index = own(PyNumber_Index(o));
+    long long v = PyLong_AsLongLong(index.get());
+    if (v == -1 && PyErr_Occurred()) throw Error{};
+    return static_cast<std::int64_t>(v);
+  });
+}
+
 std::vector<std::uint32_t> to_u32_list(PyObject* o, const char* name) {
   return noted(name, [&] {
     std::vector<std::uint32_t> out;
@@ -228,6 +237,12 @@ Ref list_of_u32(std::span<const std::uint32_t> v) {
   for (std::size_t i = 0; i < v.size(); ++i)
     PyList_SetItem(list.get(), static_cast<Py_ssize_t>(i), check(PyLong_FromUnsignedLong(v[i])));
   return list;
+}
+
+Ref pair_of_u32_lists(std::span<const std::uint32_t> first, std::span<const std::uint32_t> second) {
+  Ref a = list_of_u32(first);
+  Ref b = list_of_u32(second);
+  return tuple_of({a.release(), b.release()});
 }
 
 Ref list_of_u64(std::span<const std::uint64_t> v) {
