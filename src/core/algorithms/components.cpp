@@ -1,7 +1,10 @@
 // traversal::connected_components: NetworkX's _plain_bfs from every start
 // node not yet seen, with the component list itself as the queue. The
 // weakly connected components of the directed family run the same walk over
-// two row sets. Pure C++: no Python here; runs without the interpreter lock.
+// two row sets. Unlike bfs_walk (one source, its own seen set, levels), one
+// seen set serves every start, and no levels are kept. Pure C++: no Python
+// here; runs without the interpreter lock.
+#include "algorithms/bfs_walk.h"
 #include "algorithms/traversal.h"
 
 #include "support/check.h"
@@ -26,15 +29,12 @@ inline void discover(const graph::Csr& csr, std::uint32_t u, std::uint8_t* seen,
   }
 }
 
-// How far ahead in the queue the rows are fetched: first a node's row start,
-// then (once that has arrived) the row itself. The queue is known ahead, so
-// the scattered row reads of a large graph overlap instead of stalling.
-constexpr std::uint64_t OFFSET_AHEAD = 16;
-constexpr std::uint64_t ROW_AHEAD = 8;
-
+// Fetches the row start, then (once that has arrived) the row, of the nodes
+// a few places ahead in the queue, as bfs_walk does: the queue is known
+// ahead, so the scattered row reads of a large graph overlap.
 inline void prefetch_rows(const graph::Csr& csr, const std::uint32_t* members, std::uint64_t i, std::uint64_t tail) {
-  if (i + OFFSET_AHEAD < tail) prefetch(csr.offsets.data() + members[i + OFFSET_AHEAD]);
-  if (i + ROW_AHEAD < tail) prefetch(csr.targets.data() + csr.offsets[members[i + ROW_AHEAD]]);
+  if (i + PREFETCH_ROWS < tail) prefetch(csr.offsets.data() + members[i + PREFETCH_ROWS]);
+  if (i + PREFETCH_TARGETS < tail) prefetch(csr.targets.data() + csr.offsets[members[i + PREFETCH_TARGETS]]);
 }
 
 }  // namespace
