@@ -394,6 +394,8 @@ def test_plain_positions_beyond_the_small_ints(entry):
     for i, p in enumerate(entry.params):
         if p.kind is POSITION:
             args[i] = fresh_int(257 + i)
+        elif p.kind.name == "distinct_positions":
+            args[i] = [fresh_int(x) for x in (299, 257, 260)]
         elif p.kind.name.endswith("positions"):
             args[i] = [fresh_int(x) for x in (299, 257, 299, 260)]
     outcome = checked_call(lambda: fn(*args), args)

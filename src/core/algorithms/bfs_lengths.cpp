@@ -21,7 +21,7 @@ BfsLengths bfs_lengths(const graph::Csr& csr, std::uint64_t n, std::size_t sourc
   return out;
 }
 
-std::vector<BfsLengths> bfs_many(const graph::Csr& csr, std::uint64_t n, std::span<const std::uint32_t> sources,
+Vec<BfsLengths> bfs_many(const graph::Csr& csr, std::uint64_t n, std::span<const std::uint32_t> sources,
                                  double cutoff) {
   // No per-piece scratch: every search makes its own seen flags.
   struct NoScratch {};

@@ -22,7 +22,7 @@ BfsTree bfs_tree(const graph::Csr& csr, std::uint64_t n, std::uint32_t source, d
   return out;
 }
 
-std::vector<BfsTree> bfs_tree_many(const graph::Csr& csr, std::uint64_t n, std::span<const std::uint32_t> sources,
+Vec<BfsTree> bfs_tree_many(const graph::Csr& csr, std::uint64_t n, std::span<const std::uint32_t> sources,
                                    double cutoff) {
   // No per-piece scratch: every search makes its own seen flags.
   struct NoScratch {};

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <optional>
 #include <span>
-#include <vector>
 
 #include "algorithms/dijkstra.h"
 #include "graph/core_graph.h"
@@ -37,7 +36,7 @@ BfsTree bfs_tree(const graph::Csr& csr, std::uint64_t n, std::uint32_t source, d
 
 // bfs_tree for every entry of `sources` (each < n, checked by the caller),
 // run on the worker pool; entry i is the search from sources[i].
-std::vector<BfsTree> bfs_tree_many(const graph::Csr& csr, std::uint64_t n, std::span<const std::uint32_t> sources,
+Vec<BfsTree> bfs_tree_many(const graph::Csr& csr, std::uint64_t n, std::span<const std::uint32_t> sources,
                                    double cutoff);
 
 // Bidirectional searches.

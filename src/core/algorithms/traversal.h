@@ -8,7 +8,6 @@
 
 #include <cstdint>
 #include <span>
-#include <vector>
 
 #include "graph/core_graph.h"
 #include "support/alloc.h"
@@ -30,7 +29,7 @@ BfsLengths bfs_lengths(const graph::Csr& csr, std::uint64_t n, std::size_t sourc
 
 // bfs_lengths for every entry of `sources` (each < n, checked by the caller),
 // run on the worker pool; entry i is the search from sources[i].
-std::vector<BfsLengths> bfs_many(const graph::Csr& csr, std::uint64_t n, std::span<const std::uint32_t> sources,
+Vec<BfsLengths> bfs_many(const graph::Csr& csr, std::uint64_t n, std::span<const std::uint32_t> sources,
                                  double cutoff);
 
 // BFS and DFS edge orders.
@@ -59,5 +58,28 @@ EdgeList dfs_forward(const graph::Csr& csr, std::uint64_t n, std::span<const std
                      std::int64_t depth_limit);
 
 // Connected components.
+
+// A partition of the nodes into components, flat: component k is
+// members[starts[k] .. starts[k+1]). starts has one entry more than there
+// are components (starts[0] = 0, the last = members.size()).
+struct Components {
+  Vec<std::uint32_t> members;
+  Vec<std::uint64_t> starts;
+
+  std::size_t count() const { return starts.empty() ? 0 : starts.size() - 1; }
+  std::span<const std::uint32_t> component(std::size_t k) const {
+    return {members.data() + starts[k], static_cast<std::size_t>(starts[k + 1] - starts[k])};
+  }
+};
+
+// NetworkX's connected_components over the rows of `out` (n nodes), and with
+// `also` given, over the rows of `out` followed by those of `also` (the
+// weakly connected components walk successors, then predecessors). Start
+// nodes in position order; members in breadth-first discovery order, start
+// node first, so components come ordered by their smallest position. The
+// graph's direction is not looked at. Runs on the calling thread.
+// Preconditions (internal failure otherwise): both Csrs have n rows and
+// targets below n.
+Components connected_components(const graph::Csr& out, const graph::Csr* also, std::uint64_t n);
 
 }  // namespace tamsel::algorithms::traversal

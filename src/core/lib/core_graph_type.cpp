@@ -59,6 +59,7 @@ PyObject* make_type() {
       row_weight_mixed,
       row_bfs_lengths,
       row_dijkstra_lengths,
+      row_connected_components,
       row_betweenness,
       row_pagerank,
       row_bfs_stats,
@@ -77,6 +78,13 @@ PyObject* make_type() {
       row_kruskal,
       row_bidirectional_bfs,
       row_bfs_tree_many,
+      row_rx_scc,
+      row_rx_toposort,
+      row_rx_dijkstra,
+      row_strongly_connected_components,
+      row_weakly_connected_components,
+      row_indegrees_after,
+      row_topological_generations,
       {nullptr, nullptr, 0, nullptr},
   };
   static PyType_Slot slots[] = {

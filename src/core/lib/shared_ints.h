@@ -4,9 +4,9 @@
 
 #include <cstdint>
 #include <span>
-#include <vector>
 
 #include "py/convert.h"
+#include "support/alloc.h"
 
 namespace tamsel::lib {
 
@@ -49,14 +49,14 @@ class SharedInts {
   }
 
  private:
-  std::vector<PyObject*> ints_;
+  Vec<PyObject*> ints_;
 };
 
 // A list with one tuple (results[i].*first, results[i].*second) of lists
 // per result, in order, the ints shared across the whole list (n is the node
 // count); each native result is released once it is a Python value.
 template <class R, class A, class B>
-py::Ref list_of_list_pairs(std::uint64_t n, std::vector<R>& results, A R::*first, B R::*second) {
+py::Ref list_of_list_pairs(std::uint64_t n, Vec<R>& results, A R::*first, B R::*second) {
   SharedInts ints(n);
   py::Ref out = py::new_list(static_cast<Py_ssize_t>(results.size()));
   for (std::size_t i = 0; i < results.size(); ++i) {

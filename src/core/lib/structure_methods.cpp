@@ -38,7 +38,7 @@ TAMSEL_METHOD_NOARGS(method_is_bipartite) {
 TAMSEL_METHOD_NOARGS(method_greedy_color) {
   return py::frame([&] {
     const auto& g = graph_of(self);
-    const std::vector<std::uint64_t> degrees = g.degrees();
+    const Vec<std::uint64_t> degrees = g.degrees();
     auto r = py::without_gil([&] { return structure::greedy_color(g.out, degrees); });
     return py::pair_of_u32_lists(r.order, r.colors).release();
   });

@@ -4,10 +4,10 @@
 // and connected components.
 // Arguments are converted and checked with the lock held; the searches run
 // without it (bfs_many on the worker pool).
-#include <vector>
 
 #include "algorithms/traversal.h"
 #include "algorithms/dijkstra.h"
+#include "lib/component_lists.h"
 #include "lib/shared_ints.h"
 #include "lib/methods.h"
 
@@ -18,6 +18,7 @@ using BfsLengthsSig = py::Signature<"CoreGraph", "bfs_lengths($self, source, cut
 using DijkstraLengthsSig = py::Signature<"CoreGraph", "dijkstra_lengths($self, source, weight=None, cutoff=None)">;
 using BfsManySig = py::Signature<"CoreGraph", "bfs_many($self, sources, cutoff)",
     "BFS orders and levels for each source (parallel).">;
+using ConnectedComponentsSig = py::Signature<"CoreGraph", "connected_components($self)">;
 
 namespace traversal = algorithms::traversal;
 
@@ -103,6 +104,14 @@ TAMSEL_METHOD(method_dfs_forward) {
 
 // Connected components.
 
+TAMSEL_METHOD_NOARGS(method_connected_components) {
+  return py::frame([&] {
+    const auto& g = graph_of(self);
+    auto r = py::without_gil([&] { return traversal::connected_components(g.out, nullptr, g.n); });
+    return component_lists(r).release();
+  });
+}
+
 }  // namespace
 
 const PyMethodDef row_bfs_lengths = BfsLengthsSig::row<method_bfs_lengths>();
@@ -110,5 +119,6 @@ const PyMethodDef row_dijkstra_lengths = DijkstraLengthsSig::row<method_dijkstra
 const PyMethodDef row_bfs_many = BfsManySig::row<method_bfs_many>();
 const PyMethodDef row_bfs_edges = BfsEdgesSig::row<method_bfs_edges>();
 const PyMethodDef row_dfs_forward = DfsForwardSig::row<method_dfs_forward>();
+const PyMethodDef row_connected_components = ConnectedComponentsSig::row<method_connected_components>();
 
 }  // namespace tamsel::lib

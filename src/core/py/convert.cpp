@@ -130,18 +130,18 @@ std::int64_t to_i64(PyObject* o, const char* name) {
   });
 }
 
-std::vector<std::uint32_t> to_u32_list(PyObject* o, const char* name) {
+Vec<std::uint32_t> to_u32_list(PyObject* o, const char* name) {
   return noted(name, [&] {
-    std::vector<std::uint32_t> out;
+    Vec<std::uint32_t> out;
     if (!PyUnicode_Check(o) && PySequence_Check(o)) out.reserve(reserve_hint(o));
     for_each_in_sequence(
-        o, [](PyObject* item, void* ctx) { static_cast<std::vector<std::uint32_t>*>(ctx)->push_back(as_u32(item)); },
+        o, [](PyObject* item, void* ctx) { static_cast<Vec<std::uint32_t>*>(ctx)->push_back(as_u32(item)); },
         &out);
     return out;
   });
 }
 
-std::optional<std::vector<std::uint32_t>> to_opt_u32_list(PyObject* o, const char* name) {
+std::optional<Vec<std::uint32_t>> to_opt_u32_list(PyObject* o, const char* name) {
   if (!o || o == Py_None) return std::nullopt;
   return to_u32_list(o, name);
 }
@@ -155,18 +155,18 @@ std::optional<double> to_opt_f64(PyObject* o, const char* name) {
   return to_f64(o, name);
 }
 
-std::vector<double> to_f64_list(PyObject* o, const char* name) {
+Vec<double> to_f64_list(PyObject* o, const char* name) {
   return noted(name, [&] {
-    std::vector<double> out;
+    Vec<double> out;
     if (!PyUnicode_Check(o) && PySequence_Check(o)) out.reserve(reserve_hint(o));
     for_each_in_sequence(
-        o, [](PyObject* item, void* ctx) { static_cast<std::vector<double>*>(ctx)->push_back(as_f64(item)); },
+        o, [](PyObject* item, void* ctx) { static_cast<Vec<double>*>(ctx)->push_back(as_f64(item)); },
         &out);
     return out;
   });
 }
 
-std::optional<std::vector<double>> to_opt_f64_list(PyObject* o, const char* name) {
+std::optional<Vec<double>> to_opt_f64_list(PyObject* o, const char* name) {
   if (!o || o == Py_None) return std::nullopt;
   return to_f64_list(o, name);
 }
