@@ -128,9 +128,21 @@ std::optional<std::uint32_t> NodeIndex::by_value_or_address(PyObject* v) const {
 
 namespace {
 
+// Whether o's type hashes and compares as object does: by identity, in
+// the interpreter's own code (a class that defines neither __hash__ nor
+// __eq__).
+bool identity_keyed(PyObject* o) {
+  static void* const object_hash = PyType_GetSlot(&PyBaseObject_Type, Py_tp_hash);
+  static void* const object_compare = PyType_GetSlot(&PyBaseObject_Type, Py_tp_richcompare);
+  PyTypeObject* type = Py_TYPE(o);
+  return PyType_GetSlot(type, Py_tp_hash) == object_hash &&
+         PyType_GetSlot(type, Py_tp_richcompare) == object_compare;
+}
+
 // Whether hashing o and comparing it with another such object runs only the
-// interpreter's own code: exact int, bool, float, str and None, and tuples
-// of these (nested up to a fixed depth; a deeper tuple counts as not plain).
+// interpreter's own code: exact int, bool, float, str and None, objects
+// hashed and compared by identity, and tuples of these (nested up to a fixed
+// depth; a deeper tuple counts as not plain).
 bool plain_key(PyObject* o) {
   constexpr int MAX_DEPTH = 8;
   PyObject* tuples[MAX_DEPTH];
@@ -142,7 +154,7 @@ bool plain_key(PyObject* o) {
       tuples[depth] = o;
       next[depth++] = 0;
     } else if (!(o == Py_None || PyLong_CheckExact(o) || PyUnicode_CheckExact(o) || PyFloat_CheckExact(o) ||
-                 PyBool_Check(o))) {
+                 PyBool_Check(o) || identity_keyed(o))) {
       return false;
     }
     // The next item of the innermost unfinished tuple.
