@@ -112,14 +112,8 @@ struct NodeIds {
  private:
   // The int stored for a node, which must be one of the positions handed out.
   std::uint64_t position(PyObject* found) const {
-    if (!PyLong_CheckExact(found)) changed();
-    const unsigned long long x = PyLong_AsUnsignedLongLong(found);
-    if (x == static_cast<unsigned long long>(-1) && PyErr_Occurred()) {
-      PyErr_Clear();
-      changed();
-    }
-    if (x >= nodes.size()) changed();
-    return x;
+    if (auto x = py::exact_int_below(found, nodes.size())) return *x;
+    changed();
   }
 
   [[noreturn]] static void changed() {

@@ -94,20 +94,7 @@ NodeList::NodeList(PyObject* list) {
 NodeIndex::NodeIndex(const NodeList& nodes, PyObject* index) : index_(index) {
   n_ = nodes.size();
   identity_ = true;
-  for (std::uint64_t i = 0; i < n_ && identity_; ++i) {
-    PyObject* item = nodes[i];
-    if (!PyLong_CheckExact(item)) {
-      identity_ = false;
-      break;
-    }
-    unsigned long long x = PyLong_AsUnsignedLongLong(item);
-    if (x == static_cast<unsigned long long>(-1) && PyErr_Occurred()) {
-      PyErr_Clear();
-      identity_ = false;
-    } else if (x != i) {
-      identity_ = false;
-    }
-  }
+  for (std::uint64_t i = 0; i < n_ && identity_; ++i) identity_ = py::exact_int_below(nodes[i], n_) == i;
   if (identity_) return;
   by_address_.reserve(n_);
   for (std::uint64_t i = 0; i < n_; ++i)
@@ -116,14 +103,8 @@ NodeIndex::NodeIndex(const NodeList& nodes, PyObject* index) : index_(index) {
 
 std::optional<std::uint32_t> NodeIndex::by_value_or_address(PyObject* v) const {
   if (!identity_) return by_address_.find(reinterpret_cast<std::uintptr_t>(v));
-  if (!PyLong_CheckExact(v)) return std::nullopt;
-  const unsigned long long x = PyLong_AsUnsignedLongLong(v);
-  if (x == static_cast<unsigned long long>(-1) && PyErr_Occurred()) {
-    PyErr_Clear();
-    return std::nullopt;
-  }
-  if (x >= n_) return std::nullopt;
-  return static_cast<std::uint32_t>(x);
+  if (auto x = py::exact_int_below(v, n_)) return static_cast<std::uint32_t>(*x);
+  return std::nullopt;
 }
 
 namespace {
@@ -180,17 +161,12 @@ std::optional<std::uint32_t> NodeIndex::find_plain(PyObject* v) const {
   if (auto pos = by_value_or_address(v)) return pos;
   if (!plain_key(v)) return std::nullopt;
   PyObject* found = PyDict_GetItemWithError(index_, v);
-  if (!found || !PyLong_CheckExact(found)) {
+  if (!found) {
     PyErr_Clear();
     return std::nullopt;
   }
-  const unsigned long long x = PyLong_AsUnsignedLongLong(found);
-  if (x == static_cast<unsigned long long>(-1) && PyErr_Occurred()) {
-    PyErr_Clear();
-    return std::nullopt;
-  }
-  if (x >= n_) return std::nullopt;
-  return static_cast<std::uint32_t>(x);
+  if (auto x = py::exact_int_below(found, n_)) return static_cast<std::uint32_t>(*x);
+  return std::nullopt;
 }
 
 std::uint32_t NodeIndex::lookup(PyObject* v) const {
