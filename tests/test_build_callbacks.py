@@ -12,20 +12,29 @@ import struct
 import pytest
 
 from tamsel import _core
+from corpus import convert, small_corpus, with_weights
 from graph_bytes import decode, rows_of_csr
 
 
-def walk_in_order(nodes, index, adj, attrs):
+def value(x):
+    return math.nan if x is None else float(x if isinstance(x, float) else operator.index(x))
+
+
+def walk_in_order(nodes, index, adj, attrs, multigraph=False):
     """What build_graph reads, as a plain Python walk: rows of positions and
-    one column per attribute, or the exception the walk meets."""
+    one column per attribute (a multigraph's the first of the least values
+    over its parallel edges)."""
     rows, columns = [], [[] for _ in attrs]
     for u in list(nodes):
         row = []
         for v, d in adj[u].items():
             row.append(index[v])
             for k, (name, default) in enumerate(attrs):
-                x = d.get(name, default)
-                columns[k].append(math.nan if x is None else float(x if isinstance(x, float) else operator.index(x)))
+                if multigraph:
+                    values = [value(e.get(name, default)) for e in d.values()]
+                    columns[k].append(min(values))  # min keeps the first of equal values
+                else:
+                    columns[k].append(value(d.get(name, default)))
         rows.append(row)
     return rows, columns
 
@@ -53,44 +62,57 @@ class Hook:
         return 1
 
 
-def meddled(change, rows=4, width=3):
-    """int nodes 0..rows-1 (undirected, each row listing every other node up
-    to `width` entries), row 0's first weight being a Hook that runs
-    change(adj). Returns the build_graph arguments."""
-    adj = {u: {v: {"w": float(10 * u + v)} for v in range(rows) if v != u} for u in range(rows)}
+class Plain:
+    """A node hashed and compared by identity."""
+
+
+LABELS = {
+    "int": lambda rows: list(range(rows)),
+    "str": lambda rows: [f"n{i}" for i in range(rows)],
+    "tuple": lambda rows: [(i, "t") for i in range(rows)],
+    "object": lambda rows: [Plain() for _ in range(rows)],
+}
+
+
+def meddled(change, rows, width, label):
+    """Nodes L[0..rows-1] (each row listing the next `width` other nodes),
+    row 0's first weight being a Hook that runs change(adj, L). Returns the
+    build_graph arguments."""
+    L = LABELS[label](rows)
+    adj = {L[u]: {L[v]: {"w": float(10 * u + v)} for v in range(rows) if v != u} for u in range(rows)}
     for u in adj:
         for v in list(adj[u])[width:]:
             del adj[u][v]
-    adj[0][next(iter(adj[0]))]["w"] = Hook(lambda: change(adj))
-    return list(range(rows)), {u: u for u in range(rows)}, adj
+    adj[L[0]][next(iter(adj[L[0]]))]["w"] = Hook(lambda: change(adj, L))
+    return L, {v: i for i, v in enumerate(L)}, adj
 
 
-def replace_data(adj):
-    adj[2][0] = {"w": 7.5}          # row 2, not walked yet: a new data dict
+def replace_data(adj, L):
+    adj[L[2]][L[0]] = {"w": 7.5}          # row 2, not walked yet: a new data dict
 
 
-def set_weight(adj):
-    adj[3][0]["w"] = 2.25           # row 3's own data dict, changed in place
+def set_weight(adj, L):
+    adj[L[3]][L[0]]["w"] = 2.25           # row 3's own data dict, changed in place
 
 
-def add_to_later_row(adj):
-    adj[1][3] = {"w": 4.0}          # row 1 grows before its turn
+def add_to_later_row(adj, L):
+    adj[L[1]][L[3]] = {"w": 4.0}          # row 1 grows before its turn
 
 
-def replace_later_row(adj):
-    adj[2] = {1: {"w": 9.0}}        # row 2 is another dict at its turn
+def replace_later_row(adj, L):
+    adj[L[2]] = {L[1]: {"w": 9.0}}        # row 2 is another dict at its turn
 
 
-def replace_key_in_walked_row(adj):
-    del adj[0][2]                   # same size: iteration goes on to the new key
-    adj[0][3] = {"w": 8.0}
+def replace_key_in_walked_row(adj, L):
+    del adj[L[0]][L[2]]                   # same size: iteration goes on to the new key
+    adj[L[0]][L[3]] = {"w": 8.0}
 
 
-def replace_key_resizing(adj):
+def replace_key_resizing(adj, L):
     # Five entries fill a small dict: the insertion after the deletion resizes
     # it, and the walk continues over the resized table.
-    del adj[0][4]
-    adj[0][6] = {"w": 8.5}
+    del adj[L[0]][L[4]]
+    adj[L[0]][L[6]] = {"w": 8.5}
 
 
 CHANGES = {
@@ -103,12 +125,28 @@ CHANGES = {
 }
 
 
+@pytest.mark.parametrize("kind", ["int", "float", "mixed", "missing", "none", "bool", "zero"])
+def test_rows_read_ahead_match_the_in_order_walk(kind):
+    for name, G in small_corpus():
+        H = with_weights(G, kind, seed=len(G))
+        multi = H.is_multigraph()
+        if multi and kind == "none":
+            continue
+        attrs = [("weight", 1), ("absent", None)]
+        g, nodes, index = convert(H, weights=[a for a, _ in attrs])
+        expected = walk_in_order(nodes, index, H._adj, [("weight", 1), ("absent", 1)], multi)
+        got = converted(g, attrs)
+        assert got[0] == expected[0], name
+        assert bits(got[1][0]) == bits(expected[1][0]), name
+
+
+@pytest.mark.parametrize("label", LABELS)
 @pytest.mark.parametrize("case", CHANGES, ids=list(CHANGES))
-def test_callbacks_see_an_in_order_walk(case):
+def test_callbacks_see_an_in_order_walk(case, label):
     change, rows, width = CHANGES[case]
     attrs = [("w", 1)]
-    expected = walk_in_order(*meddled(change, rows, width), attrs)
-    nodes, index, adj = meddled(change, rows, width)
+    expected = walk_in_order(*meddled(change, rows, width, label), attrs)
+    nodes, index, adj = meddled(change, rows, width, label)
     g = _core.build_graph(nodes, index, adj, True, attrs)
     got = converted(g, attrs)
     assert got[0] == expected[0]
