@@ -187,6 +187,36 @@ def test_later_rows_are_not_read_before_an_earlier_error():
     assert seen == []
 
 
+class Collider:
+    """A key of the caller's dicts that is no node: its hash equals an int
+    node's, so lookups of that int compare with it (Python code)."""
+
+    def __init__(self, h, seen):
+        self.h, self.seen = h, seen
+
+    def __hash__(self):
+        return self.h
+
+    def __eq__(self, other):
+        self.seen.append(other)
+        return False
+
+
+def test_colliding_keys_are_compared_only_in_order():
+    # Row 0 fails at once; the walk in order never reaches row 1, whose
+    # lookups (of node 1001 in adj, of a fresh int 1000 in index) would
+    # compare with the colliders.
+    seen = []
+    a, b = 1000, 1001
+    fresh_a = int("1000")
+    adj = {Collider(b, seen): {}, a: {"zz": {}}, b: {fresh_a: {}}}
+    index = {Collider(a, seen): 0, a: 0, b: 1}
+    seen.clear()  # making the dicts compared them
+    with pytest.raises(ValueError, match="missing from G"):
+        _core.build_graph([a, b], index, adj, True, [])
+    assert seen == []
+
+
 @pytest.mark.parametrize("build", ["build_graph", "load_exact_pred"])
 def test_a_freed_node_address_is_never_reused(build):
     # A callback replaces the last node by an equal string; the old object's

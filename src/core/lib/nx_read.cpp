@@ -157,9 +157,11 @@ bool plain_keys(PyObject* d) {
 
 }  // namespace
 
-std::optional<std::uint32_t> NodeIndex::find_plain(PyObject* v) const {
+bool NodeIndex::plain_dict() const { return plain_keys(index_); }
+
+std::optional<std::uint32_t> NodeIndex::find_plain(PyObject* v, bool by_dict) const {
   if (auto pos = by_value_or_address(v)) return pos;
-  if (!plain_key(v)) return std::nullopt;
+  if (!by_dict || !plain_key(v)) return std::nullopt;
   PyObject* found = PyDict_GetItemWithError(index_, v);
   if (!found) {
     PyErr_Clear();
@@ -322,8 +324,8 @@ class AdjWalk {
     rows_.csr.offsets.reserve(nodes.size() + 1);
     rows_.csr.offsets.push_back(0);
     rows_.columns.resize(attrs.size());
-    // adj[node] runs no Python code on an exact dict with a plain node; the
-    // attribute lookups none with plain names.
+    // adj[node] runs no Python code on an exact dict of plain keys with a
+    // plain node; the attribute lookups none with plain names.
     ahead_ = PyDict_CheckExact(adj);
     names_plain_ = std::all_of(attrs.begin(), attrs.end(), [](const Attr& a) { return plain_key(a.name.get()); });
   }
@@ -335,17 +337,25 @@ class AdjWalk {
       // prepared, i written out. After a row walked in order only row i
       // itself is read ahead, until a row is prepared again.
       const std::uint64_t depth = after_strict_ ? 1 : DEPTH;
+      if (!keys_known_) check_keys();
       while (end_ < std::min(n, i + depth) && gather(end_)) ++end_;
       if (i + 2 < end_) tables(slot(i + 2));
       if (i + 1 < end_) prepare(slot(i + 1));
-      if (i < end_) {
-        AheadRow& r = slot(i);
-        prepare(r);
-        if (r.stage == AheadRow::Stage::Prepared && write(r)) {
-          after_strict_ = false;
-          finish_row();
-          continue;
-        }
+      py::Ref fetched;
+      if (i >= end_) {
+        // adj[nodes[i]] in order: it may run Python code, after which
+        // nothing checked before is trusted.
+        fetched = py::own(PyObject_GetItem(adj_, nodes_[i]));
+        keys_known_ = false;
+        hold(slot(i), fetched.get());
+        end_ = i + 1;
+      }
+      AheadRow& r = slot(i);
+      prepare(r);
+      if (r.stage == AheadRow::Stage::Prepared && write(r)) {
+        after_strict_ = false;
+        finish_row();
+        continue;
       }
       strict_row(i);
     }
@@ -357,38 +367,63 @@ class AdjWalk {
 
   AheadRow& slot(std::uint64_t i) { return ring_[i % DEPTH]; }
 
-  void finish_row() { rows_.csr.offsets.push_back(rows_.csr.targets.size()); }
+  void finish_row() {
+    work_ += rows_.csr.targets.size() - rows_.csr.offsets.back() + 1;
+    rows_.csr.offsets.push_back(rows_.csr.targets.size());
+  }
+
+  // A lookup in adj or index by a plain key compares with no Python code
+  // only when their keys are plain too. Their keys are scanned once at the
+  // start and again, after Python code may have changed them, only once the
+  // walk has done as much work as a scan costs (so the scans stay linear in
+  // the graph); until then nothing is read ahead.
+  void check_keys() {
+    if (work_ < scan_cost_) return;
+    adj_plain_ = ahead_ && plain_keys(adj_);
+    index_plain_ = index_.plain_dict();
+    scan_cost_ = (ahead_ ? static_cast<std::uint64_t>(PyDict_Size(adj_)) : 0) + index_.dict_size();
+    work_ = 0;
+    keys_known_ = true;
+  }
 
   // Reads row i ahead when that runs no Python code; false otherwise.
   bool gather(std::uint64_t i) {
     PyObject* node = nodes_[i];
-    if (!ahead_ || !plain_key(node)) return false;
+    if (!keys_known_ || !adj_plain_ || !plain_key(node)) return false;
     AheadRow& r = slot(i);
-    r.items.clear();
-    r.row = PyDict_GetItemWithError(adj_, node);
-    if (!r.row) {
+    PyObject* row = PyDict_GetItemWithError(adj_, node);
+    if (!row) {
       if (PyErr_Occurred()) {
         PyErr_Clear();
         return false;
       }
+      r.items.clear();
+      r.row = nullptr;
       r.stage = AheadRow::Stage::Missing;
       return true;
     }
-    r.stage = AheadRow::Stage::Gathered;
-    if (!PyDict_Check(r.row)) {
+    hold(r, row);
+    return true;
+  }
+
+  // Takes `row` into r and, for a dict row, its entries.
+  void hold(AheadRow& r, PyObject* row) {
+    r.items.clear();
+    r.row = row;
+    if (!PyDict_Check(row)) {
       r.stage = AheadRow::Stage::Strict;  // row.items() is a method call
-      return true;
+      return;
     }
-    r.items.reserve(2 * static_cast<std::size_t>(PyDict_Size(r.row)));
+    r.stage = AheadRow::Stage::Gathered;
+    r.items.reserve(2 * static_cast<std::size_t>(PyDict_Size(row)));
     Py_ssize_t pos = 0;
     PyObject *key, *value;
-    while (PyDict_Next(r.row, &pos, &key, &value)) {
+    while (PyDict_Next(row, &pos, &key, &value)) {
       tamsel::prefetch(key);
       tamsel::prefetch(value);
       r.items.push_back(key);
       r.items.push_back(value);
     }
-    return true;
   }
 
   void tables(AheadRow& r) {
@@ -412,7 +447,7 @@ class AdjWalk {
     r.targets.resize(count);
     r.values.resize(multigraph_ ? 0 : count * attrs_.size());
     for (std::size_t j = 0; j < count; ++j) {
-      const std::optional<std::uint32_t> pos = index_.find_plain(r.items[2 * j]);
+      const std::optional<std::uint32_t> pos = index_.find_plain(r.items[2 * j], keys_known_ && index_plain_);
       if (!pos) return;
       r.targets[j] = *pos;
       if (multigraph_) continue;  // the minima are taken when the row is written
@@ -466,12 +501,13 @@ class AdjWalk {
   // run Python code. What was read ahead of later rows is dropped.
   void strict_row(std::uint64_t i) {
     py::Ref row;
-    if (i < end_ && slot(i).stage != AheadRow::Stage::Missing)
+    if (slot(i).stage != AheadRow::Stage::Missing)
       row = py::Ref::borrow(slot(i).row);  // read with no code run since: as if read now
     else
-      row = py::own(PyObject_GetItem(adj_, nodes_[i]));
+      row = py::own(PyObject_GetItem(adj_, nodes_[i]));  // raises the missing key's error
     end_ = i + 1;
     after_strict_ = true;
+    keys_known_ = false;
     if (PyDict_Check(row.get()))
       for_each_entry(row.get(), [&](PyObject* neighbor, PyObject* data) { entry(neighbor, data); });
     else
@@ -517,6 +553,11 @@ class AdjWalk {
   bool ahead_ = false;
   bool names_plain_ = false;
   bool after_strict_ = false;
+  bool keys_known_ = false;  // adj_plain_ and index_plain_ hold (no code ran since the scan)
+  bool adj_plain_ = false;
+  bool index_plain_ = false;
+  std::uint64_t work_ = 0;       // slots and rows walked since the last scan
+  std::uint64_t scan_cost_ = 0;  // keys the last scan read
   std::uint64_t end_ = 0;  // rows [i, end_) are read ahead
   AheadRow ring_[DEPTH];
   std::vector<Flags> flags_before_;  // the flags before the row being written

@@ -48,10 +48,15 @@ class NodeIndex {
   NodeIndex(const NodeList& nodes, PyObject* index);
   std::uint32_t lookup(PyObject* v) const;
   // The position of v when it can be found without running Python code:
-  // by value, by identity, or in the caller's dict when v's hash and
-  // equality are the interpreter's own and the stored position is an exact
-  // int below n. Otherwise nothing (lookup() then decides, errors included).
-  std::optional<std::uint32_t> find_plain(PyObject* v) const;
+  // by value, by identity, or (when `by_dict`: the caller's dict holds only
+  // keys whose hash and equality are the interpreter's own) in the caller's
+  // dict when v's are too and the stored position is an exact int below n.
+  // Otherwise nothing (lookup() then decides, errors included).
+  std::optional<std::uint32_t> find_plain(PyObject* v, bool by_dict) const;
+  // Whether every key of the caller's dict hashes and compares in the
+  // interpreter's own code (a linear scan; runs no Python code).
+  bool plain_dict() const;
+  std::uint64_t dict_size() const { return static_cast<std::uint64_t>(PyDict_Size(index_)); }
   // Starts loading what lookup(v) will read (the address map's slot).
   void prefetch(PyObject* v) const {
     if (!identity_) by_address_.prefetch(reinterpret_cast<std::uintptr_t>(v));
