@@ -188,9 +188,9 @@ std::uint32_t NodeIndex::lookup(PyObject* v) const {
   return pos;
 }
 
-std::vector<Attr> to_attrs(PyObject* o, const char* param) {
+Vec<Attr> to_attrs(PyObject* o, const char* param) {
   return py::noted(param, [&] {
-    std::vector<Attr> attrs;
+    Vec<Attr> attrs;
     py::for_each_in_sequence(
         o,
         [](PyObject* item, void* ctx) {
@@ -200,7 +200,7 @@ std::vector<Attr> to_attrs(PyObject* o, const char* param) {
             PyErr_Format(PyExc_ValueError, "expected tuple of length 2, but got tuple of length %zd", len);
             throw py::Error{};
           }
-          static_cast<std::vector<Attr>*>(ctx)->push_back(
+          static_cast<Vec<Attr>*>(ctx)->push_back(
               {py::Ref::borrow(PyTuple_GetItem(item, 0)), py::Ref::borrow(PyTuple_GetItem(item, 1))});
         },
         &attrs);
@@ -318,8 +318,8 @@ struct AheadRow {
 
 class AdjWalk {
  public:
-  AdjWalk(const NodeList& nodes, const NodeIndex& index, PyObject* adj, const std::vector<Attr>& attrs,
-          std::vector<Flags>& flags, bool multigraph)
+  AdjWalk(const NodeList& nodes, const NodeIndex& index, PyObject* adj, const Vec<Attr>& attrs,
+          Vec<Flags>& flags, bool multigraph)
       : nodes_(nodes), index_(index), adj_(adj), attrs_(attrs), flags_(flags), multigraph_(multigraph) {
     rows_.csr.offsets.reserve(nodes.size() + 1);
     rows_.csr.offsets.push_back(0);
@@ -547,8 +547,8 @@ class AdjWalk {
   const NodeList& nodes_;
   const NodeIndex& index_;
   PyObject* adj_;
-  const std::vector<Attr>& attrs_;
-  std::vector<Flags>& flags_;
+  const Vec<Attr>& attrs_;
+  Vec<Flags>& flags_;
   bool multigraph_;
   bool ahead_ = false;
   bool names_plain_ = false;
@@ -560,19 +560,19 @@ class AdjWalk {
   std::uint64_t scan_cost_ = 0;  // keys the last scan read
   std::uint64_t end_ = 0;  // rows [i, end_) are read ahead
   AheadRow ring_[DEPTH];
-  std::vector<Flags> flags_before_;  // the flags before the row being written
+  Vec<Flags> flags_before_;  // the flags before the row being written
   AdjRows rows_;
 };
 
 }  // namespace
 
 AdjRows read_adj(const NodeList& nodes, const NodeIndex& index, PyObject* adj,
-                 const std::vector<Attr>& attrs, std::vector<Flags>& flags, bool multigraph) {
+                 const Vec<Attr>& attrs, Vec<Flags>& flags, bool multigraph) {
   return AdjWalk(nodes, index, adj, attrs, flags, multigraph).run();
 }
 
-std::vector<std::string> attr_names(const std::vector<Attr>& attrs) {
-  std::vector<std::string> names;
+Vec<std::string> attr_names(const Vec<Attr>& attrs) {
+  Vec<std::string> names;
   names.reserve(attrs.size());
   for (const Attr& a : attrs) names.push_back(py::as_str(a.name.get()));
   return names;
