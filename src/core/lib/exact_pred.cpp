@@ -33,7 +33,7 @@ TAMSEL_METHOD(method_load_exact_pred) {
     // The rows read must be the graph's own predecessor rows in another
     // order: any other rows would make a graph that no builder makes (and
     // whose bytes the reader refuses).
-    if (rows.csr.num_slots() != g.out.num_slots() || !graph::same_rows_in_any_order(*g.pred, rows.csr))
+    if (rows.csr.num_slots() != g.out.num_slots() || !graph::same_rows_in_any_order(g.reverse_rows(), rows.csr))
       py::raise(PyExc_ValueError, "predecessors do not match this graph");
     const Vec<std::string> names = attr_names(attrs);
 

@@ -236,7 +236,7 @@ Result<graph::CoreGraph> from_bytes(std::span<const std::uint8_t> data) {
   if (has_pred != g.directed) return malformed();
   if (g.pred && g.pred->num_slots() != slots) return malformed();
   // pred is the transpose of out; undirected rows are their own transpose.
-  if (!graph::is_transpose_in_any_order(g.out, g.pred ? *g.pred : g.out)) return malformed();
+  if (!graph::is_transpose_in_any_order(g.out, g.reverse_rows())) return malformed();
 
   TAMSEL_TRY_ASSIGN(const std::uint64_t columns, r.len());
   for (std::uint64_t k = 0; k < columns; ++k) {
@@ -247,7 +247,7 @@ Result<graph::CoreGraph> from_bytes(std::span<const std::uint8_t> data) {
 
   TAMSEL_TRY_ASSIGN(const bool has_exact, r.flag());
   if (has_exact) {
-    TAMSEL_TRY_ASSIGN(graph::ExactPred exact, read_exact(r, g.n, g.pred ? *g.pred : g.out));
+    TAMSEL_TRY_ASSIGN(graph::ExactPred exact, read_exact(r, g.n, g.reverse_rows()));
     g.exact_pred.offer(std::move(exact));
   }
 
