@@ -2,6 +2,7 @@
 against the NetworkX graph, and the refusals of the converter."""
 
 import math
+import pickle
 
 import networkx as nx
 import pytest
@@ -268,3 +269,15 @@ def test_errors_keep_node_list_order():
         _core.build_graph([0, 1, 2, 3], {0: 0, 1: 1, 2: 2, 3: 3}, adj, False, [("w", 1)])
     with pytest.raises(KeyError):
         _core.build_graph([0, 1, 2], {0: 0, 1: 1, 2: 2}, {0: {1: {}}, 1: {}}, False, [])
+
+
+def test_undirected_rows_must_be_symmetric():
+    # u in v's row without v in u's row (a self-loop needs one slot only).
+    adj = {0: {1: {}, 0: {}}, 1: {}, 2: {1: {}}}
+    with pytest.raises(ValueError, match="^undirected adjacency is not symmetric$"):
+        _core.build_graph([0, 1, 2], {0: 0, 1: 1, 2: 2}, adj, False, [])
+    g = _core.build_graph([0, 1, 2], {0: 0, 1: 1, 2: 2}, adj, True, [])
+    assert g.predecessors(1) == [0, 2]
+    adj[1].update({0: {}, 2: {}})
+    g = _core.build_graph([0, 1, 2], {0: 0, 1: 1, 2: 2}, adj, False, [])
+    assert pickle.loads(pickle.dumps(g)).neighbors(1) == [0, 2]

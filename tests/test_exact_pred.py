@@ -154,10 +154,14 @@ def test_checks_in_order_and_a_failure_leaves_the_cache_empty():
     with pytest.raises(ValueError, match="^predecessors do not match this graph$"):
         g.load_exact_pred(nodes, index, short, [])
     assert not g.has_exact_pred() and exact_of(g) is None
-    # Same total count with other edges: accepted, as read.
-    other = {0: {1: {}}, 1: {1: {}}, 2: {0: {}, 2: {}}}
-    g.load_exact_pred(nodes, index, other, [])
-    assert exact_of(g) == ([[1], [1], [0, 2]], {})
+    # Other edges with the same total count, or one edge moved to another
+    # row: a graph no builder makes (its bytes would be refused).
+    for other in ({0: {1: {}}, 1: {1: {}}, 2: {0: {}, 2: {}}}, {0: {2: {}, 1: {}}, 1: {}, 2: {0: {}, 1: {}}}):
+        with pytest.raises(ValueError, match="^predecessors do not match this graph$"):
+            g.load_exact_pred(nodes, index, other, [])
+    assert not g.has_exact_pred()
+    g.load_exact_pred(nodes, index, {0: {2: {}}, 1: {0: {}}, 2: {1: {}, 0: {}}}, [])
+    assert exact_of(g) == ([[2], [0], [1, 0]], {})
 
 
 def test_walker_errors_pass_through():

@@ -212,6 +212,16 @@ def exact_csr(offsets, targets):
     return mutate(["exact", "csr"], (offsets, targets))
 
 
+def undirected(rows):
+    """The base stream made undirected with the given out rows (the slot
+    count kept, so that only the rows' symmetry can fail)."""
+    def apply(d):
+        d.update(directed=False, pred=None, exact=None, out=csr_of_rows(rows))
+        for c in d["columns"]:
+            c["pred_values"] = None
+    return apply
+
+
 CORRUPTIONS = {
     "out first offset": mutate(["out"], lambda c: ([1] + c[0][1:], c[1])),
     "out offsets decrease": mutate(["out"], lambda c: ([0, 3, 2] + c[0][3:], c[1])),
@@ -236,6 +246,12 @@ CORRUPTIONS = {
     "exact offsets": exact_csr([0, 1, 2, 3], [1, 0, 2, 3, 1]),
     "exact column short": mutate(["exact", "columns"], [("w", [1.0] * 4)]),
     "exact name invalid": mutate(["exact", "columns"], [(b"\x80", [1.0] * 5)]),
+    # Rows of the right shape that no graph has.
+    "pred not the transpose": mutate(["pred"], lambda c: (c[0], [2, 2] + c[1][2:])),
+    "pred rows shifted": mutate(["pred"], lambda c: ([0, 1, 3, 4, 5], c[1])),
+    "undirected rows not symmetric": undirected([[1], [0, 2], [0], [3]]),
+    "exact not a reordering of pred": exact_csr([0, 2, 3, 4, 5], [1, 1, 0, 1, 3]),
+    "exact rows shifted": exact_csr([0, 1, 3, 4, 5], [2, 1, 0, 1, 3]),
     "native dst short": mutate(["native", "dst"], lambda v: v[:-1]),
     "native src n": mutate(["native", "src"], lambda v: [4] + v[1:]),
     "native dst n": mutate(["native", "dst"], lambda v: v[:-1] + [4]),
@@ -257,21 +273,24 @@ def test_structural_faults(case):
 
 
 def test_accepted_oddities():
-    # Kind bytes are kept as they are; exact rows need not match pred; a
-    # repeated column name keeps the later column.
+    # Kind bytes are kept as they are; exact rows may order pred's rows
+    # differently; a repeated column name keeps the later column.
     d = base_stream()
     d["native"]["attrs"][0] = ("w", d["native"]["attrs"][0][1], bytes([9, 1, 2, 3, 4]))
-    d["exact"]["csr"] = csr_of_rows([[3], [], [], [0, 1, 2, 3]])
+    d["exact"]["csr"] = csr_of_rows([[1, 2], [0], [1], [3]])
     d["exact"]["columns"] = [("w", [1.0] * 5), ("w", [2.0] * 5)]
     w = d["columns"][1]
     d["columns"].append(dict(w, values=[0.5] * 5, all_int=True, has_hidden=False, any_int=True))
     g = read(encode(d))
+    symmetric = base_stream()
+    undirected([[1], [0, 2], [1], [3]])(symmetric)
+    assert read(encode(symmetric)).neighbors(1) == [0, 2]
     assert g.native_edges()[2][0][2] == bytes([9, 1, 2, 3, 4])
     assert g.weight_info("w") == (True, False) and not g.weight_mixed("w")
     out = decode(to_bytes(g))
     assert [c["name"] for c in out["columns"]] == [b"c", b"w"] and out["columns"][1]["values"] == [0.5] * 5
     assert out["exact"]["columns"] == [(b"w", [2.0] * 5)]
-    assert rows_of_csr(out["exact"]["csr"]) == [[3], [], [], [0, 1, 2, 3]]
+    assert rows_of_csr(out["exact"]["csr"]) == [[1, 2], [0], [1], [3]]
 
 
 def test_argument_and_refcounts():
@@ -328,15 +347,28 @@ def csr_ok(c, n):
     return (len(off) == n + 1 and off[0] == 0 and off[-1] == len(tg)
             and all(a <= b for a, b in zip(off, off[1:])) and all(t < n for t in tg))
 
+def row_sets(c):
+    off, tg = c
+    return [sorted(tg[off[i]:off[i + 1]]) for i in range(len(off) - 1)]
+
+def transpose(c, n):
+    rows = [[] for _ in range(n)]
+    for u, row in enumerate(row_sets(c)):
+        for v in row:
+            rows[v].append(u)
+    return rows
+
 def valid(d):
     n, m = d["n"], len(d["out"][1])
     ok = csr_ok(d["out"], n) and (d["pred"] is not None) == d["directed"]
     ok = ok and (d["pred"] is None or (csr_ok(d["pred"], n) and len(d["pred"][1]) == m))
+    reverse = d["pred"] if d["pred"] is not None else d["out"]
+    ok = ok and row_sets(reverse) == transpose(d["out"], n)
     for c in d["columns"]:
         utf8(c["name"])
         ok = ok and len(c["values"]) == m and (c["pred_values"] is None or len(c["pred_values"]) == m)
     if d["exact"] is not None:
-        ok = ok and csr_ok(d["exact"]["csr"], n)
+        ok = ok and csr_ok(d["exact"]["csr"], n) and row_sets(d["exact"]["csr"]) == row_sets(reverse)
         for name, values in d["exact"]["columns"]:
             utf8(name)
             ok = ok and len(values) == len(d["exact"]["csr"][1])

@@ -142,7 +142,11 @@ EdgeIds CoreGraph::edge_ids() const {
   return result;
 }
 
-Csr counting_transpose(const Csr& out, Vec<std::uint64_t>& pred_slot) {
+namespace {
+
+// The counting transpose; `pred_slot`, when given, receives the out slot of
+// every pred slot.
+Csr transpose(const Csr& out, Vec<std::uint64_t>* pred_slot) {
   const std::uint64_t n = out.num_rows();
   const std::uint64_t m = out.num_slots();
   Csr pred;
@@ -151,15 +155,38 @@ Csr counting_transpose(const Csr& out, Vec<std::uint64_t>& pred_slot) {
   for (std::uint64_t i = 0; i < n; ++i) pred.offsets[i + 1] += pred.offsets[i];
   Vec<std::uint64_t> cursor(pred.offsets.begin(), pred.offsets.end() - 1);
   pred.targets.resize(m);
-  pred_slot.resize(m);
+  if (pred_slot) pred_slot->resize(m);
   for (std::uint64_t u = 0; u < n; ++u) {
     for (std::uint64_t e = out.offsets[u]; e < out.offsets[u + 1]; ++e) {
       const std::uint64_t p = cursor[out.targets[e]]++;
       pred.targets[p] = static_cast<std::uint32_t>(u);
-      pred_slot[p] = e;
+      if (pred_slot) (*pred_slot)[p] = e;
     }
   }
   return pred;
+}
+
+}  // namespace
+
+Csr counting_transpose(const Csr& out, Vec<std::uint64_t>& pred_slot) { return transpose(out, &pred_slot); }
+
+bool same_rows_in_any_order(const Csr& a, const Csr& b) {
+  if (a.offsets != b.offsets) return false;
+  // Row by row: count a's targets up, b's down; a count that would drop
+  // below zero is a target b holds more often. Rows of equal length that
+  // never drop below zero leave every count at zero again for the next row.
+  Vec<std::uint64_t> count(a.num_rows(), 0);
+  for (std::uint64_t v = 0; v < a.num_rows(); ++v) {
+    for (std::uint64_t s = a.offsets[v]; s < a.offsets[v + 1]; ++s) ++count[a.targets[s]];
+    for (std::uint64_t s = b.offsets[v]; s < b.offsets[v + 1]; ++s)
+      if (count[b.targets[s]]-- == 0) return false;
+  }
+  return true;
+}
+
+bool is_transpose_in_any_order(const Csr& out, const Csr& in) {
+  if (out.num_rows() != in.num_rows() || out.num_slots() != in.num_slots()) return false;
+  return same_rows_in_any_order(transpose(out, nullptr), in);
 }
 
 CoreGraph assemble_converted(std::uint64_t n, bool directed, Csr out,

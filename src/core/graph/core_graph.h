@@ -172,6 +172,17 @@ ErrorValue attribute_not_converted(std::string_view name);
 // receives, for every pred slot, the out slot of the same edge.
 Csr counting_transpose(const Csr& out, Vec<std::uint64_t>& pred_slot);
 
+// Whether every row of `b` holds the targets of the same row of `a`, each as
+// often, in any order. Both over the same n rows with targets below n.
+// Linear in n + m.
+bool same_rows_in_any_order(const Csr& a, const Csr& b);
+
+// Whether the rows of `in` are the transpose of `out` in any order: row v of
+// `in` holds u once for every slot u -> v of `out`. An undirected graph's
+// rows are symmetric exactly when they are their own transpose. Targets below
+// n; linear in n + m.
+bool is_transpose_in_any_order(const Csr& out, const Csr& in);
+
 // A converted graph of `n` nodes from its successor rows and its weight
 // columns (each `values` one per slot of `out`, `pred_values` unset): a
 // directed graph gets its predecessor rows by the counting transpose and

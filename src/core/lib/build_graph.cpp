@@ -28,8 +28,13 @@ TAMSEL_FUNCTION(fn_build_graph) {
     if (static_cast<std::uint64_t>(PyList_Size(nodes)) > MAX_NODES)
       py::raise(PyExc_NotImplementedError, "graph has too many nodes");
     Vec<Flags> flags(attrs.size());
-    const NodeIndex node_index(nodes, index);
-    AdjRows rows = read_adj(nodes, node_index, succ, attrs, flags, multigraph);
+    const NodeList node_list(nodes);  // as it is now, whatever callbacks do to it
+    const NodeIndex node_index(node_list, index);
+    AdjRows rows = read_adj(node_list, node_index, succ, attrs, flags, multigraph);
+    // Rows read from an inconsistent mapping (or one changed by a callback
+    // during the walk) may list u in v's row without v in u's: no graph.
+    if (!directed && !graph::is_transpose_in_any_order(rows.csr, rows.csr))
+      py::raise(PyExc_ValueError, "undirected adjacency is not symmetric");
     const Vec<std::string> names = attr_names(attrs);
 
     Vec<std::pair<std::string, graph::Weights>> columns;

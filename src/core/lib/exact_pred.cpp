@@ -27,9 +27,13 @@ TAMSEL_METHOD(method_load_exact_pred) {
       py::raise(PyExc_ValueError, "node list does not match this graph");
 
     Vec<Flags> flags(attrs.size());  // read_adj updates them; not kept
-    const NodeIndex node_index(nodes, index);
-    AdjRows rows = read_adj(nodes, node_index, pred, attrs, flags, multigraph);
-    if (rows.csr.num_slots() != g.out.num_slots())
+    const NodeList node_list(nodes);  // as it is now, whatever callbacks do to it
+    const NodeIndex node_index(node_list, index);
+    AdjRows rows = read_adj(node_list, node_index, pred, attrs, flags, multigraph);
+    // The rows read must be the graph's own predecessor rows in another
+    // order: any other rows would make a graph that no builder makes (and
+    // whose bytes the reader refuses).
+    if (rows.csr.num_slots() != g.out.num_slots() || !graph::same_rows_in_any_order(g.reverse_rows(), rows.csr))
       py::raise(PyExc_ValueError, "predecessors do not match this graph");
     const Vec<std::string> names = attr_names(attrs);
 

@@ -5,6 +5,7 @@
 // shared Builder. build_native_arrays only casts its arguments and hands the
 // raw bytes to the pure builder; no Python object is read per edge. Both
 // keep the interpreter lock for the whole call.
+#include "lib/dict_walk.h"
 #include "lib/methods.h"
 #include "native/arrays.h"
 #include "native/assemble.h"
@@ -72,46 +73,65 @@ native::Value parse_value(PyObject* v) { return py::unwrap(native::parse_value(r
 
 // Node positions in order of first appearance, as a list and a dict the
 // caller receives. Nodes are told apart as dict keys (1, 1.0 and True are one
-// node; the first form seen is kept).
+// node; the first form seen is kept). A node's hash or comparison is Python
+// code that can reach the dict (gc.get_referrers) and change it, so the node
+// objects and their count are kept where no Python code can reach them, the
+// list is made only at the end, and every position read back from the dict
+// is checked against the count: a changed dict is refused, never trusted.
 struct NodeIds {
-  py::Ref list = py::own(PyList_New(0));
   py::Ref dict = py::own(PyDict_New());
+  Vec<py::Ref> nodes;  // position -> node (owned)
 
   std::uint32_t of(PyObject* node) {
-    if (PyObject* found = PyDict_GetItemWithError(dict.get(), node))
-      return static_cast<std::uint32_t>(PyLong_AsUnsignedLong(found));  // an int stored below
-    if (PyErr_Occurred()) throw py::Error{};
-    const auto pos = static_cast<std::uint64_t>(PyList_Size(list.get()));
-    if (pos > MAX_NODE_POSITION) py::raise(PyExc_ValueError, "too many nodes");
-    if (node == Py_None) py::raise(PyExc_ValueError, "None cannot be a node");
-    py::Ref value = py::new_u64(pos);
-    if (PyDict_SetItem(dict.get(), node, value.get()) < 0) throw py::Error{};
-    if (PyList_Append(list.get(), node) < 0) throw py::Error{};
+    std::uint64_t pos;
+    if (PyObject* found = PyDict_GetItemWithError(dict.get(), node)) {
+      pos = position(found);
+    } else {
+      if (PyErr_Occurred()) throw py::Error{};
+      pos = nodes.size();
+      if (pos > MAX_NODE_POSITION) py::raise(PyExc_ValueError, "too many nodes");
+      if (node == Py_None) py::raise(PyExc_ValueError, "None cannot be a node");
+      py::Ref value = py::new_u64(pos);
+      if (PyDict_SetItem(dict.get(), node, value.get()) < 0) throw py::Error{};
+      nodes.push_back(py::Ref::borrow(node));
+    }
+    // One entry per node: a lookup or insertion that ran code which added or
+    // removed entries leaves another count.
+    if (static_cast<std::uint64_t>(PyDict_Size(dict.get())) != nodes.size()) changed();
     return static_cast<std::uint32_t>(pos);
+  }
+
+  // The node list, in position order.
+  py::Ref list() const {
+    py::Ref l = py::own(PyList_New(static_cast<Py_ssize_t>(nodes.size())));
+    for (std::size_t i = 0; i < nodes.size(); ++i)
+      PyList_SetItem(l.get(), static_cast<Py_ssize_t>(i), py::Ref::borrow(nodes[i].get()).release());
+    return l;
+  }
+
+ private:
+  // The int stored for a node, which must be one of the positions handed out.
+  std::uint64_t position(PyObject* found) const {
+    if (auto x = py::exact_int_below(found, nodes.size())) return *x;
+    changed();
+  }
+
+  [[noreturn]] static void changed() {
+    py::raise(PyExc_ValueError, "the node dict was changed while the graph was built");
   }
 };
 
 // The entries of an attribute dict, walked with the dict's own iteration;
 // a dict changed by a callback during the walk is an internal failure.
 void set_attrs(native::Builder& builder, std::uint32_t edge, PyObject* d) {
-  const Py_ssize_t start = PyDict_Size(d);
-  Py_ssize_t pos = 0;
-  Py_ssize_t yielded = 0;
-  PyObject *key, *value;
-  for (;;) {
-    if (PyDict_Size(d) != start) internal_failure("dictionary changed size during iteration");
-    if (!PyDict_Next(d, &pos, &key, &value)) break;
-    if (++yielded > start) internal_failure("dictionary keys changed during iteration");
-    // Held: converting the value may run code that removes the entry.
-    py::Ref k = py::Ref::borrow(key);
-    py::Ref v = py::Ref::borrow(value);
+  for_each_entry(d, [&](PyObject* key, PyObject* value) {
     if (!PyUnicode_Check(key)) py::raise(PyExc_TypeError, "edge attribute names must be strings");
-    const native::Value x = parse_value(v.get());
+    const native::Value x = parse_value(value);
     Py_ssize_t len = 0;
     const char* name = PyUnicode_AsUTF8AndSize(key, &len);
     if (!name) throw py::Error{};
     builder.set_attr(edge, std::string_view(name, static_cast<std::size_t>(len)), x.kind, x.value);
-  }
+  });
 }
 
 TAMSEL_FUNCTION(fn_build_native) {
@@ -158,9 +178,8 @@ TAMSEL_FUNCTION(fn_build_native) {
     }
     if (PyErr_Occurred()) throw py::Error{};
 
-    const auto n = static_cast<std::uint64_t>(PyList_Size(ids.list.get()));
-    py::Ref graph = wrap_graph(native::assemble(std::move(builder), n));
-    return py::tuple_of({graph.release(), ids.list.release(), ids.dict.release()}).release();
+    py::Ref graph = wrap_graph(native::assemble(std::move(builder), ids.nodes.size()));
+    return py::tuple_of({graph.release(), ids.list().release(), ids.dict.release()}).release();
   });
 }
 

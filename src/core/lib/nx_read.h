@@ -5,6 +5,7 @@
 // (G._pred). What it reads becomes plain native data.
 #pragma once
 
+#include <optional>
 
 #include "graph/ptr_map.h"
 #include "lib/objects.h"
@@ -26,12 +27,36 @@ struct Parsed {
 // Refusals raise NotImplementedError.
 Parsed parse_value(PyObject* v);
 
+// The node list as it is at the call. Its entries are owned for the whole
+// conversion, so Python code run during the walk can neither shorten it nor
+// free a node whose address the lookup below holds (a new object could then
+// take that address and be read as the node).
+class NodeList {
+ public:
+  explicit NodeList(PyObject* list);  // a list; runs no Python code
+  std::uint64_t size() const { return items_.size(); }
+  PyObject* operator[](std::uint64_t i) const { return items_[i].get(); }
+
+ private:
+  Vec<py::Ref> items_;
+};
+
 // Node object -> position, by value (nodes 0..n-1), by identity, then through
 // the caller's dict.
 class NodeIndex {
  public:
-  NodeIndex(PyObject* nodes, PyObject* index);
+  NodeIndex(const NodeList& nodes, PyObject* index);
   std::uint32_t lookup(PyObject* v) const;
+  // The position of v when it can be found without running Python code:
+  // by value, by identity, or (when `by_dict`: the caller's dict holds only
+  // keys whose hash and equality are the interpreter's own) in the caller's
+  // dict when v's are too and the stored position is an exact int below n.
+  // Otherwise nothing (lookup() then decides, errors included).
+  std::optional<std::uint32_t> find_plain(PyObject* v, bool by_dict) const;
+  // Whether every key of the caller's dict hashes and compares in the
+  // interpreter's own code (a linear scan; runs no Python code).
+  bool plain_dict() const;
+  std::uint64_t dict_size() const { return static_cast<std::uint64_t>(PyDict_Size(index_)); }
   // Starts loading what lookup(v) will read (the address map's slot).
   void prefetch(PyObject* v) const {
     if (!identity_) by_address_.prefetch(reinterpret_cast<std::uintptr_t>(v));
@@ -39,6 +64,8 @@ class NodeIndex {
   std::uint64_t size() const { return n_; }
 
  private:
+  std::optional<std::uint32_t> by_value_or_address(PyObject* v) const;
+
   PyObject* index_;  // borrowed: the caller's dict
   graph::PtrMap by_address_;
   std::uint64_t n_;
@@ -66,8 +93,10 @@ struct AdjRows {
 };
 
 // Walks adj[nodes[i]] for every node in list order into rows and columns,
-// updating `flags` (one per attribute).
-AdjRows read_adj(PyObject* nodes, const NodeIndex& index, PyObject* adj,
+// updating `flags` (one per attribute). Rows whose reading can run no Python
+// code are read ahead of their turn; from any object that could run Python
+// code on, the walk is strictly in order, and what was read ahead is dropped.
+AdjRows read_adj(const NodeList& nodes, const NodeIndex& index, PyObject* adj,
                  const Vec<Attr>& attrs, Vec<Flags>& flags, bool multigraph);
 
 // The attribute names as text (a str each, else the cast TypeError naming

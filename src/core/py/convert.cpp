@@ -29,6 +29,17 @@ std::uint64_t as_u64(PyObject* o) {
   return v;
 }
 
+std::optional<std::uint64_t> exact_int_below(PyObject* o, std::uint64_t limit) {
+  if (!PyLong_CheckExact(o)) return std::nullopt;
+  const unsigned long long x = PyLong_AsUnsignedLongLong(o);
+  if (x == static_cast<unsigned long long>(-1) && PyErr_Occurred()) {
+    PyErr_Clear();
+    return std::nullopt;
+  }
+  if (x >= limit) return std::nullopt;
+  return x;
+}
+
 std::uint32_t as_u32(PyObject* o) {
   Ref index = own(PyNumber_Index(o));
   long long v = PyLong_AsLongLong(index.get());

@@ -35,6 +35,9 @@ std::uint32_t as_u32(PyObject* o);      // __index__ to i64, then 0..4294967295
 double as_f64(PyObject* o);             // the interpreter's float conversion
 bool as_flag(PyObject* o);              // True/False or a NumPy boolean scalar
 std::string as_str(PyObject* o);        // a str, as UTF-8
+// The value of an exact int that is at least 0 and below `limit`; nothing
+// for anything else. Raises nothing and runs no Python code.
+std::optional<std::uint64_t> exact_int_below(PyObject* o, std::uint64_t limit);
 // Iterates a sequence that is not a str, calling `item(obj)` for each item.
 void for_each_in_sequence(PyObject* o, void (*item)(PyObject*, void*), void* ctx);
 

@@ -3,7 +3,11 @@
 // count is compared with the bytes left before its array is reserved, so a
 // corrupt count can never make the reader reserve more than the data could
 // fill, and every position and edge id is range-checked before the graph is
-// assembled. Any fault is the single malformed() error and nothing is built.
+// assembled. Rows that no graph can have are refused too: predecessor rows
+// that are not the transpose of the successor rows, undirected rows that are
+// not symmetric, exact predecessor rows that are not a reordering of the
+// predecessor rows (each a linear check). Any fault is the single
+// malformed() error and nothing is built.
 // Pure C++: no Python here.
 #include <bit>
 #include <cstring>
@@ -167,9 +171,12 @@ Result<graph::Weights> read_column(Reader& r, std::uint64_t slots, bool has_any_
   return w;
 }
 
-Result<graph::ExactPred> read_exact(Reader& r, std::uint64_t n) {
+// `reverse` is the graph's reverse rows (pred, or out when undirected),
+// whose reordering the exact rows must be.
+Result<graph::ExactPred> read_exact(Reader& r, std::uint64_t n, const graph::Csr& reverse) {
   graph::ExactPred exact;
   TAMSEL_TRY_ASSIGN(exact.csr, r.csr(n));
+  if (!graph::same_rows_in_any_order(reverse, exact.csr)) return malformed();
   TAMSEL_TRY_ASSIGN(const std::uint64_t count, r.len());
   for (std::uint64_t k = 0; k < count; ++k) {
     TAMSEL_TRY_ASSIGN(std::string name, r.str());
@@ -228,6 +235,8 @@ Result<graph::CoreGraph> from_bytes(std::span<const std::uint8_t> data) {
   }
   if (has_pred != g.directed) return malformed();
   if (g.pred && g.pred->num_slots() != slots) return malformed();
+  // pred is the transpose of out; undirected rows are their own transpose.
+  if (!graph::is_transpose_in_any_order(g.out, g.reverse_rows())) return malformed();
 
   TAMSEL_TRY_ASSIGN(const std::uint64_t columns, r.len());
   for (std::uint64_t k = 0; k < columns; ++k) {
@@ -238,7 +247,7 @@ Result<graph::CoreGraph> from_bytes(std::span<const std::uint8_t> data) {
 
   TAMSEL_TRY_ASSIGN(const bool has_exact, r.flag());
   if (has_exact) {
-    TAMSEL_TRY_ASSIGN(graph::ExactPred exact, read_exact(r, g.n));
+    TAMSEL_TRY_ASSIGN(graph::ExactPred exact, read_exact(r, g.n, g.reverse_rows()));
     g.exact_pred.offer(std::move(exact));
   }
 
