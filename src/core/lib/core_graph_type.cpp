@@ -65,6 +65,10 @@ PyObject* make_type() {
       row_dijkstra_stats,
       row_bfs_many,
       row_dijkstra_many,
+      row_dijkstra_tree,
+      row_dijkstra_path,
+      row_all_shortest_paths,
+      row_dijkstra_tree_many,
       {nullptr, nullptr, 0, nullptr},
   };
   static PyType_Slot slots[] = {

@@ -9,6 +9,10 @@
 #include "py/bind.h"
 #include "py/convert.h"
 
+namespace tamsel::algorithms::paths {
+struct AllPaths;
+}
+
 namespace tamsel::lib {
 
 struct CoreGraphObject {
@@ -27,6 +31,9 @@ inline const graph::CoreGraph& graph_of(PyObject* self) {
 
 // A new CoreGraph object holding `g`.
 py::Ref wrap_graph(graph::CoreGraph&& g);
+
+// A new AllPaths object holding `walk` (all_paths_type.cpp).
+py::Ref wrap_all_paths(algorithms::paths::AllPaths&& walk);
 
 // Checks a position against the node count: IndexError "node index out of
 // range" at or beyond it.

@@ -25,13 +25,17 @@ class SharedInts {
   // A new list of the ints `values` (each below n).
   py::Ref list(std::span<const std::uint32_t> values) {
     py::Ref out = py::new_list(static_cast<Py_ssize_t>(values.size()));
-    for (std::size_t i = 0; i < values.size(); ++i) {
-      PyObject*& p = ints_[values[i]];
-      if (!p) p = py::check(PyLong_FromUnsignedLong(values[i]));
-      Py_INCREF(p);
-      PyList_SetItem(out.get(), static_cast<Py_ssize_t>(i), p);
-    }
+    for (std::size_t i = 0; i < values.size(); ++i)
+      PyList_SetItem(out.get(), static_cast<Py_ssize_t>(i), item(values[i]));
     return out;
+  }
+
+  // A new reference to the int `v` (below n).
+  PyObject* item(std::uint32_t v) {
+    PyObject*& p = ints_[v];
+    if (!p) p = py::check(PyLong_FromUnsignedLong(v));
+    Py_INCREF(p);
+    return p;
   }
 
  private:
