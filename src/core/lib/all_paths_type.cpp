@@ -59,10 +59,11 @@ TAMSEL_METHOD_NOARGS(method_next_path) {
     auto& walk = obj->walk;
     if (!algorithms::paths::next_path(walk)) return py::none().release();
     // The stack holds the target at the bottom: the path is its reverse.
+    // Positions fit a C long; small ones come from the interpreter's cache.
     const std::size_t k = walk.path.size();
     py::Ref out = py::new_list(static_cast<Py_ssize_t>(k));
     for (std::size_t i = 0; i < k; ++i)
-      py::list_set(out.get(), static_cast<Py_ssize_t>(i), py::new_u64(walk.path[k - 1 - i]));
+      PyList_SetItem(out.get(), static_cast<Py_ssize_t>(i), py::check(PyLong_FromLong(walk.path[k - 1 - i])));
     return out.release();
   });
 }
