@@ -13,7 +13,7 @@ import threading
 import networkx as nx
 import pytest
 
-from corpus import assert_call_fails, convert, small_corpus, with_weights
+from corpus import assert_call_fails, convert, weighted_corpus
 from tamsel import _core
 
 # No infinite weights: every node at distance inf precedes every other, and
@@ -23,14 +23,7 @@ CONTRADICTION = ("Contradictory paths found:", "negative weights?")
 CAP = 300  # paths compared per pair: zero weights can make the count explode
 
 
-def cases():
-    for name, G in small_corpus():
-        for kind in KINDS:
-            H = G if kind is None else with_weights(G, kind, seed=len(G) + 5)
-            yield f"{name}-{kind}", H, None if kind is None else "weight"
-
-
-CASES = list(cases())
+CASES = list(weighted_corpus(KINDS, seed_offset=5))
 
 
 def walk(ap, nodes, cap=CAP):

@@ -9,7 +9,7 @@ import math
 import networkx as nx
 import pytest
 
-from corpus import assert_call_fails, convert, small_corpus, with_weights
+from corpus import assert_call_fails, convert, weighted_corpus, with_weights
 
 NO_PARENT = 4294967295
 KINDS = [None, "int", "float", "tiefloat", "zero", "mixed", "missing", "none", "neg", "inf"]
@@ -17,14 +17,7 @@ CUTOFFS = [None, 2.5, 0.0, -1.0, math.nan]
 CONTRADICTION = ("Contradictory paths found:", "negative weights?")
 
 
-def cases():
-    for name, G in small_corpus():
-        for kind in KINDS:
-            H = G if kind is None else with_weights(G, kind, seed=len(G) + 3)
-            yield f"{name}-{kind}", H, None if kind is None else "weight"
-
-
-CASES = list(cases())
+CASES = list(weighted_corpus(KINDS, seed_offset=3))
 
 
 def converted(G, weight):
