@@ -1,6 +1,7 @@
-// The two class objects of the module, CoreGraph and AllPaths: their
-// layouts, creation once per process, and access to the native value of an
-// instance. The method tables live in core_graph_type.cpp.
+// The two class objects of the module, CoreGraph and AllPaths: the CoreGraph
+// layout, creation once per process, access to the native value of a graph
+// and new instances of both. The method tables and the AllPaths layout live
+// in core_graph_type.cpp and all_paths_type.cpp.
 #pragma once
 
 #include <atomic>
