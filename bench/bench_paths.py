@@ -118,9 +118,14 @@ def run_child(args):
         assert all(math.isclose(apl[s][v], d, rel_tol=1e-12) for v, d in zip(order[1:], dist[1:]))
     del apl
 
-    def native_many():
-        for start in range(0, n, BATCH):
-            g.dijkstra_many(list(range(start, min(n, start + BATCH))), "weight")
+    def batches(method, *args):
+        """`method` over all sources, BATCH sources a call."""
+        def run():
+            for start in range(0, n, BATCH):
+                method(list(range(start, min(n, start + BATCH))), *args)
+        return run
+
+    native_many = batches(g.dijkstra_many, "weight")
 
     def nx_sample():
         for s in sample:
@@ -133,9 +138,7 @@ def run_child(args):
                                         ("networkx*", nx_sample, scale),
                                         ("rustworkx all_pairs", None, t_rx)], args.repeat, report)
 
-    def native_bfs_many():
-        for start in range(0, n, BATCH):
-            g.bfs_many(list(range(start, min(n, start + BATCH))), math.inf)
+    native_bfs_many = batches(g.bfs_many, math.inf)
 
     def nx_bfs_sample():
         for s in sample:
@@ -158,9 +161,7 @@ def run_child(args):
         assert paths == ref_paths
         assert g.dijkstra_tree_many([s], "weight") == [g.dijkstra_tree(s, "weight")]
 
-    def native_tree_many():
-        for start in range(0, n, BATCH):
-            g.dijkstra_tree_many(list(range(start, min(n, start + BATCH))), "weight")
+    native_tree_many = batches(g.dijkstra_tree_many, "weight")
 
     def nx_tree_sample():
         for s in sample:
