@@ -233,9 +233,11 @@ def test_native_graph_unknown_name_means_unit_weights():
 def test_many_keeps_order_duplicates_and_empty_lists():
     G = with_weights(nx.gnm_random_graph(60, 200, seed=4), "float", seed=4)
     g, _, _ = convert(G)
-    sources = [5, 0, 5, 59]
+    # More sources than one pool loop takes at a time (8 per thread).
+    sources = [5, 0, 5, 59, 17] * 50
     many = g.dijkstra_tree_many(sources, "weight", 7.0)
-    assert many == [g.dijkstra_tree(s, "weight", 7.0) for s in sources]
+    trees = {s: g.dijkstra_tree(s, "weight", 7.0) for s in set(sources)}
+    assert many == [trees[s] for s in sources]
     assert g.dijkstra_tree_many([]) == []
 
 

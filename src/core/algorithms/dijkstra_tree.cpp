@@ -81,4 +81,6 @@ std::vector<std::optional<DijkstraTreeLists>> dijkstra_tree_many(
       });
 }
 
+std::size_t dijkstra_tree_block() { return std::max<std::size_t>(1, parallel::num_threads()) * 8; }
+
 }  // namespace tamsel::algorithms::paths

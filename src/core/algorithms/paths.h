@@ -72,6 +72,12 @@ std::vector<std::optional<DijkstraTreeLists>> dijkstra_tree_many(
     const graph::Csr& csr, std::uint64_t n, std::span<const std::uint32_t> sources,
     std::optional<std::span<const double>> weights, std::optional<double> cutoff);
 
+// How many sources a caller of dijkstra_tree_many hands to one call when it
+// turns each call's trees into its own results before the next: max(1, T) *
+// 8 for a pool of T threads (creates the pool). Small blocks keep the native
+// trees of one block in cache-warm, reused memory.
+std::size_t dijkstra_tree_block();
+
 // All shortest paths.
 
 // The lazy walk behind NetworkX's _build_paths_from_predecessors: the

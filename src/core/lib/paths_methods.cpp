@@ -2,6 +2,8 @@
 // bidirectional searches, Dijkstra trees and paths, and all shortest paths.
 // Arguments are converted and checked with the lock held; the searches run
 // without it (the many-source ones on the worker pool).
+#include <algorithm>
+
 #include "algorithms/paths.h"
 #include "lib/methods.h"
 #include "lib/shared_ints.h"
@@ -97,16 +99,27 @@ TAMSEL_METHOD(method_dijkstra_tree_many) {
     const auto cutoff = py::to_opt_f64(a[2], "cutoff");
     const auto sources = py::unwrap(g.sources_or_all(std::move(sources_arg)));
     const auto column = py::unwrap(g.weight_slice(weight, false));
-    auto r = py::without_gil([&] { return paths::dijkstra_tree_many(g.out, g.n, sources, column, cutoff); });
     SharedInts ints(g.n);
     py::Ref no_parent = py::new_u64(graph::NO_PARENT);
-    py::Ref out = py::new_list(static_cast<Py_ssize_t>(r.size()));
-    for (std::size_t i = 0; i < r.size(); ++i) {
-      py::Ref item = py::none();
-      if (r[i]) item = tree_tuple(ints, no_parent.get(), r[i]->order, r[i]->dist, r[i]->parent, r[i]->first_seen);
-      py::list_set(out.get(), static_cast<Py_ssize_t>(i), std::move(item));
-      r[i].reset();  // release each native result once it is a Python value
-    }
+    py::Ref out = py::new_list(static_cast<Py_ssize_t>(sources.size()));
+    // Block by block: the trees of one block become Python values before
+    // the next block runs, so the native ones reuse the same warm memory.
+    // The pool is looked up without the lock, also for an empty list.
+    std::size_t block = 0, start = 0;
+    do {
+      auto r = py::without_gil([&] {
+        if (!block) block = paths::dijkstra_tree_block();
+        const std::size_t len = std::min(block, sources.size() - start);
+        return paths::dijkstra_tree_many(g.out, g.n, std::span(sources).subspan(start, len), column, cutoff);
+      });
+      for (std::size_t i = 0; i < r.size(); ++i) {
+        py::Ref item = py::none();
+        if (r[i]) item = tree_tuple(ints, no_parent.get(), r[i]->order, r[i]->dist, r[i]->parent, r[i]->first_seen);
+        py::list_set(out.get(), static_cast<Py_ssize_t>(start + i), std::move(item));
+        r[i].reset();  // release each native result once it is a Python value
+      }
+      start += r.size();
+    } while (start < sources.size());
     return out.release();
   });
 }
