@@ -91,6 +91,26 @@ def compare(name, contenders, repeat, report):
         report(name, lib, best[lib])
 
 
+def rx_all_paths_seconds(args):
+    """rustworkx's all_pairs_dijkstra_shortest_paths on the smaller graph,
+    timed in a process of its own: its result holds every path at once
+    (about 10 GB at 10^4 nodes), and a run that the system stops for lack of
+    memory is reported as NaN instead of ending the benchmark."""
+    cmd = [sys.executable, os.path.abspath(__file__), "--rx-paths", f"--n-small={args.n_small}",
+           f"--m-small={args.m_small}"]
+    done = subprocess.run(cmd, capture_output=True, text=True)
+    return float(done.stdout) if done.returncode == 0 else math.nan
+
+
+def run_rx_paths(args):
+    import rustworkx as rx
+    R = rx_graph(weighted_graph(args.n_small, args.m_small, seed=1))
+    gc.collect()
+    t = time.perf_counter()
+    rx.all_pairs_dijkstra_shortest_paths(R, float)
+    print(time.perf_counter() - t)
+
+
 def run_child(args):
     """One measurement round; prints `name<TAB>library<TAB>seconds` lines."""
     import rustworkx as rx
@@ -167,12 +187,9 @@ def run_child(args):
         for s in sample:
             nx.single_source_dijkstra(G, s, weight="weight")
 
-    def rx_all_paths():
-        rx.all_pairs_dijkstra_shortest_paths(R, float)
-
     compare(f"dijkstra_tree_many all sources n={n}",
             [("tamsel", native_tree_many, 1), ("networkx* all_pairs_dijkstra", nx_tree_sample, scale),
-             ("rustworkx all_pairs_paths", rx_all_paths, 1)], args.repeat, report)
+             ("rustworkx all_pairs_paths", None, rx_all_paths_seconds(args))], args.repeat, report)
     del G, g, R
     gc.collect()
 
@@ -227,6 +244,7 @@ def main(argv=None):
     p = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     p.add_argument("--quick", action="store_true", help="2*10^3/10^4 and 10^5/5*10^5 nodes/edges")
     p.add_argument("--child", action="store_true", help=argparse.SUPPRESS)
+    p.add_argument("--rx-paths", action="store_true", help=argparse.SUPPRESS)
     p.add_argument("--n-small", type=int)
     p.add_argument("--m-small", type=int)
     p.add_argument("--n-large", type=int)
@@ -243,6 +261,9 @@ def main(argv=None):
     args.m_large = args.m_large or large[1]
     args.repeat = args.repeat or (3 if args.quick else 1)
     args.grid = args.grid or (8 if args.quick else 11)
+    if args.rx_paths:
+        run_rx_paths(args)
+        return
     if args.child:
         run_child(args)
         return
@@ -269,7 +290,7 @@ def main(argv=None):
         for name, libs in rows.items():
             ours = libs["tamsel"]
             for lib, seconds in libs.items():
-                ratio = "" if lib == "tamsel" else f"{seconds / ours:.1f}x"
+                ratio = "" if lib == "tamsel" else "not run" if seconds != seconds else f"{seconds / ours:.1f}x"
                 print(f"{name:66} {lib:30} {seconds:9.4f} {ratio:>12}")
 
 
