@@ -98,6 +98,14 @@ POSITION = Kind("position", [
     (2**64 - 1, IndexError, OUT_OF_RANGE),
 ])
 
+SIGNED = Kind("signed", [
+    (2**63, OverflowError, None),
+    (-(2**63) - 1, OverflowError, None),
+    (1.0, TypeError, None),
+    ("0", TypeError, None),
+    (None, TypeError, None),
+], forms=[np.int64, _index_form])
+
 COUNT = Kind("count", [
     (-1, OverflowError, None),
     (2**64, OverflowError, None),
@@ -305,6 +313,17 @@ ENTRIES = [
     Entry("CoreGraph.dijkstra_many", [
         P("sources", POSITIONS, [5, 1]), P("weight", WEIGHT.opt(), "weight"), P("cutoff", FLOAT.opt(), math.inf),
     ]),
+    Entry("CoreGraph.bfs_tree", [P("source", POSITION, 0), P("cutoff", FLOAT, 2.5), P("reverse", FLAG, True)],
+          graph="native"),
+    Entry("CoreGraph.reachable", [P("source", POSITION, 1), P("reverse", FLAG, True)]),
+    Entry("CoreGraph.bidirectional_dijkstra", [
+        P("source", POSITION, 0), P("target", POSITION, 4), P("weight", WEIGHT.opt(), "weight"),
+    ], graph="un"),
+    Entry("CoreGraph.bfs_edges", [P("source", POSITION, 0), P("depth_limit", SIGNED, 3), P("reverse", FLAG, True)],
+          graph="native"),
+    Entry("CoreGraph.dfs_forward", [P("starts", POSITIONS.opt(), [3, 0, 3]), P("depth_limit", SIGNED, 2)]),
+    Entry("CoreGraph.bidirectional_bfs", [P("source", POSITION, 0), P("target", POSITION, 4)], graph="native"),
+    Entry("CoreGraph.bfs_tree_many", [P("sources", POSITIONS, [2, 0, 2]), P("cutoff", FLOAT, 2.0)]),
     # The target of dijkstra_tree is not compared with the node count.
     Entry("CoreGraph.dijkstra_tree", [
         P("source", POSITION, 0), P("weight", WEIGHT.opt(), "weight"), P("cutoff", FLOAT.opt(), 6.0),

@@ -65,6 +65,8 @@ def heavy(g):
         "betweenness(all)": lambda: g.betweenness(None, False, None),
         "betweenness(weighted)": lambda: g.betweenness("weight", True, None),
         "pagerank": lambda: g.pagerank(0.85, None, 200, 1e-10, None, "weight", None),
+        "bfs_tree_many(all)": lambda: g.bfs_tree_many(list(range(n)), math.inf),
+        "dfs_forward(all)": lambda: g.dfs_forward(None, n),
     }
     return {k: v for k, v in calls.items() if hasattr(g, k.partition("(")[0])}
 
@@ -113,7 +115,7 @@ def exact_readers(g):
     present: each raises NotImplementedError until the order is loaded."""
     calls = {
         "bfs_tree": lambda: g.bfs_tree(0, math.inf, reverse=True),
-        "bfs_edges": lambda: g.bfs_edges(0, None, reverse=True),
+        "bfs_edges": lambda: g.bfs_edges(0, len(g), reverse=True),
         "dijkstra_tree": lambda: g.dijkstra_tree(0, "weight", None, None, True),
         "bidirectional_bfs": lambda: g.bidirectional_bfs(0, 5),
     }

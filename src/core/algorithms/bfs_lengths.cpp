@@ -2,54 +2,26 @@
 // _single_shortest_path_length. Pure C++, no Python here.
 #include "algorithms/traversal.h"
 
+#include "algorithms/bfs_walk.h"
 #include "parallel/pool.h"
 #include "support/check.h"
 
 namespace tamsel::algorithms::traversal {
 
 BfsLengths bfs_lengths(const graph::Csr& csr, std::uint64_t n, std::size_t source, double cutoff) {
-  TAMSEL_CHECK(source < n && csr.num_rows() == n, "BFS: source or row count out of range");
+  TAMSEL_CHECK(source < n, "BFS: source out of range");
   BfsLengths out;
-  out.order.push_back(static_cast<std::uint32_t>(source));
   out.levels.push_back(0);
-  if (!(cutoff > 0.0)) return out;  // also NaN
-
-  Vec<std::uint8_t> seen(n, 0);
-  seen[source] = 1;
-  std::uint64_t seen_count = 1;
-  const std::uint64_t* offsets = csr.offsets.data();
-  const std::uint32_t* targets = csr.targets.data();
-
   // nextlevel = [source]; level = 0
-  // while nextlevel and cutoff > level:
-  //     level += 1; for v in thislevel: for w in adj[v]: if w not in seen: seen[w] = level
-  //     (return as soon as len(seen) == n)
-  std::size_t level_begin = 0, level_end = 1;
-  std::uint32_t d = 0;
-  for (;;) {
-    ++d;
-    for (std::size_t i = level_begin; i < level_end; ++i) {
-      const std::uint32_t u = out.order[i];
-      for (std::uint64_t slot = offsets[u], end = offsets[u + 1]; slot < end; ++slot) {
-        const std::uint32_t v = targets[slot];
-        TAMSEL_CHECK(v < n, "BFS: slot target out of range");
-        if (seen[v]) continue;
-        seen[v] = 1;
-        ++seen_count;
-        out.order.push_back(v);
-        out.levels.push_back(d);
-      }
-      if (seen_count == n) return out;
-    }
-    if (out.order.size() == level_end) break;  // the pass found nothing new
-    if (!(cutoff > static_cast<double>(d))) break;
-    level_begin = level_end;
-    level_end = out.order.size();
-  }
+  // while nextlevel and cutoff > level: level += 1; ... (return once len(seen) == n)
+  bfs_walk<true>(
+      csr, n, static_cast<std::uint32_t>(source), out.order,
+      [cutoff](std::uint64_t depth) { return cutoff > static_cast<double>(depth); },  // false for NaN
+      [&out](std::uint32_t, std::uint64_t depth) { out.levels.push_back(static_cast<std::uint32_t>(depth)); });
   return out;
 }
 
-std::vector<BfsLengths> bfs_many(const graph::Csr& csr, std::uint64_t n, std::span<const std::uint32_t> sources,
+Vec<BfsLengths> bfs_many(const graph::Csr& csr, std::uint64_t n, std::span<const std::uint32_t> sources,
                                  double cutoff) {
   // No per-piece scratch: every search makes its own seen flags.
   struct NoScratch {};

@@ -15,8 +15,8 @@ namespace {
 // the presence of a cutoff and for the tree run (parents and target stop),
 // so that the plain run pays nothing for the tree's bookkeeping.
 template <bool WEIGHTED, bool CUTOFF, bool TREE, class Heap>
-bool search(DijkstraState& s, Heap& heap, const graph::Csr& csr, const double* w, std::uint32_t source,
-            double cutoff, std::uint64_t target) {
+std::optional<NegativeCycle> search(DijkstraState& s, Heap& heap, const graph::Csr& csr, const double* w,
+                                    std::uint32_t source, double cutoff, std::uint64_t target) {
   constexpr std::uint8_t SEEN = DijkstraState::SEEN, SETTLED = DijkstraState::SETTLED;
   double* dist = s.dist.data();
   std::uint8_t* mark = s.mark.data();
@@ -47,7 +47,7 @@ bool search(DijkstraState& s, Heap& heap, const graph::Csr& csr, const double* w
     mark[u] = SETTLED;
     dist[u] = d;
     s.order.push_back(u);
-    if (TREE && u == target) return false;
+    if (TREE && u == target) return std::nullopt;
 
     const std::uint64_t begin = offsets[u], end = offsets[u + 1];
     // Unit costs: one candidate for the whole row.
@@ -65,7 +65,7 @@ bool search(DijkstraState& s, Heap& heap, const graph::Csr& csr, const double* w
       }
       const std::uint8_t m = mark[v];
       if (m == SETTLED) {
-        if (dist[v] > vu) return true;  // NegativeCycle; an equal distance is fine
+        if (dist[v] > vu) return NegativeCycle{};  // an equal distance is fine
       } else if (m == SEEN) {
         if (dist[v] > vu) {
           dist[v] = vu;
@@ -81,12 +81,13 @@ bool search(DijkstraState& s, Heap& heap, const graph::Csr& csr, const double* w
       }
     }
   }
-  return false;
+  return std::nullopt;
 }
 
 template <bool TREE, class Heap>
-bool dispatch(DijkstraState& s, Heap& h, const graph::Csr& csr, std::optional<std::span<const double>> weights,
-              std::uint32_t source, std::optional<double> cutoff, std::uint64_t target) {
+std::optional<NegativeCycle> dispatch(DijkstraState& s, Heap& h, const graph::Csr& csr,
+                                      std::optional<std::span<const double>> weights, std::uint32_t source,
+                                      std::optional<double> cutoff, std::uint64_t target) {
   const double c = cutoff.value_or(0.0);
   if (weights) {
     const double* w = weights->data();
@@ -101,7 +102,7 @@ bool dispatch(DijkstraState& s, Heap& h, const graph::Csr& csr, std::optional<st
 // (whichever way it ended) and runs the search with the heap that fits the
 // row size.
 template <bool TREE>
-bool start(DijkstraState& s, const graph::Csr& csr, std::optional<std::span<const double>> weights,
+std::optional<NegativeCycle> start(DijkstraState& s, const graph::Csr& csr, std::optional<std::span<const double>> weights,
            std::uint32_t source, std::optional<double> cutoff, std::uint64_t target) {
   TAMSEL_CHECK(source < s.n, "Dijkstra: source out of range");
   TAMSEL_CHECK(csr.num_rows() == s.n, "Dijkstra: row count differs from the state's node count");
@@ -117,14 +118,16 @@ bool start(DijkstraState& s, const graph::Csr& csr, std::optional<std::span<cons
 
 }  // namespace
 
-bool DijkstraState::run(const graph::Csr& csr, std::optional<std::span<const double>> weights,
-                        std::uint32_t source, std::optional<double> cutoff) {
+std::optional<NegativeCycle> DijkstraState::run(const graph::Csr& csr,
+                                                std::optional<std::span<const double>> weights,
+                                                std::uint32_t source, std::optional<double> cutoff) {
   return start<false>(*this, csr, weights, source, cutoff, UINT64_MAX);
 }
 
-bool DijkstraState::run_tree(const graph::Csr& csr, std::optional<std::span<const double>> weights,
-                             std::uint32_t source, std::optional<double> cutoff,
-                             std::optional<std::uint64_t> target) {
+std::optional<NegativeCycle> DijkstraState::run_tree(const graph::Csr& csr,
+                                                     std::optional<std::span<const double>> weights,
+                                                     std::uint32_t source, std::optional<double> cutoff,
+                                                     std::optional<std::uint64_t> target) {
   if (parent.size() != n) parent.assign(n, graph::NO_PARENT);
   // No node is at UINT64_MAX, so that value never stops the search.
   return start<true>(*this, csr, weights, source, cutoff, target.value_or(UINT64_MAX));

@@ -43,26 +43,29 @@ struct DijkstraState {
   // One search from `source` over the rows of `csr`. `weights` is absent
   // (every slot costs 1.0) or one value per slot of csr; a NaN weight hides
   // its slot. A present cutoff skips every candidate distance above it (a
-  // NaN cutoff skips nothing). Returns false when the search completed
-  // (then `order` and dist[u] for u in order are the result) and true when
-  // it stopped on NegativeCycle (order and dist are then partial). The next
-  // run starts clean either way, resetting only what this run touched.
-  // Preconditions (internal failure otherwise): source < n, csr has n rows
-  // with targets below n, the weight slice covers every slot.
-  [[nodiscard]] bool run(const graph::Csr& csr, std::optional<std::span<const double>> weights,
-                         std::uint32_t source, std::optional<double> cutoff);
+  // NaN cutoff skips nothing). Returns nothing when the search completed
+  // (then `order` and dist[u] for u in order are the result) and the error
+  // value NegativeCycle when it stopped on a contradiction (order and dist
+  // are then partial). The next run starts clean either way, resetting only
+  // what this run touched. Preconditions (internal failure otherwise):
+  // source < n, csr has n rows with targets below n, the weight slice covers
+  // every slot.
+  [[nodiscard]] std::optional<NegativeCycle> run(const graph::Csr& csr,
+                                                 std::optional<std::span<const double>> weights,
+                                                 std::uint32_t source, std::optional<double> cutoff);
 
   // run, also recording how every node was reached, as the path trees of
-  // NetworkX's _dijkstra_multisource(paths=...) do: after a false result,
-  // parent[v] is the node the last tentative distance of v came from
+  // NetworkX's _dijkstra_multisource(paths=...) do: after a completed
+  // search, parent[v] is the node the last tentative distance of v came from
   // (NO_PARENT for the source) for every v of `touched`, and `touched` is
   // the first-seen order. With a target, the search ends as soon as the
   // target is settled (its row is not scanned); a target that is never
   // settled (also one at or beyond n) changes nothing. parent is allocated
   // on the first tree run; the slots of nodes outside `touched` are stale.
-  [[nodiscard]] bool run_tree(const graph::Csr& csr, std::optional<std::span<const double>> weights,
-                              std::uint32_t source, std::optional<double> cutoff,
-                              std::optional<std::uint64_t> target);
+  [[nodiscard]] std::optional<NegativeCycle> run_tree(const graph::Csr& csr,
+                                                      std::optional<std::span<const double>> weights,
+                                                      std::uint32_t source, std::optional<double> cutoff,
+                                                      std::optional<std::uint64_t> target);
 
   // The settled nodes of the last run and their distances.
   Lengths lengths() const;

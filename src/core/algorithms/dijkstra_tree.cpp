@@ -70,7 +70,7 @@ Result<std::optional<DijkstraPath>> dijkstra_path(const graph::Csr& csr, std::ui
   return std::optional<DijkstraPath>{std::move(out)};
 }
 
-std::vector<std::optional<DijkstraTreeLists>> dijkstra_tree_many(
+Vec<std::optional<DijkstraTreeLists>> dijkstra_tree_many(
     const graph::Csr& csr, std::uint64_t n, std::span<const std::uint32_t> sources,
     std::optional<std::span<const double>> weights, std::optional<double> cutoff) {
   return parallel::map<std::optional<DijkstraTreeLists>>(

@@ -8,7 +8,6 @@
 
 #include <cstdint>
 #include <span>
-#include <vector>
 
 #include "graph/core_graph.h"
 #include "support/alloc.h"
@@ -30,10 +29,33 @@ BfsLengths bfs_lengths(const graph::Csr& csr, std::uint64_t n, std::size_t sourc
 
 // bfs_lengths for every entry of `sources` (each < n, checked by the caller),
 // run on the worker pool; entry i is the search from sources[i].
-std::vector<BfsLengths> bfs_many(const graph::Csr& csr, std::uint64_t n, std::span<const std::uint32_t> sources,
+Vec<BfsLengths> bfs_many(const graph::Csr& csr, std::uint64_t n, std::span<const std::uint32_t> sources,
                                  double cutoff);
 
 // BFS and DFS edge orders.
+
+// Tree edges (parents[i], children[i]) in emission order.
+struct EdgeList {
+  Vec<std::uint32_t> parents;
+  Vec<std::uint32_t> children;
+};
+
+// The tree edges of NetworkX's generic_bfs_edges from `source` over the
+// rows of `csr` (n nodes): levels of depth 0 to depth_limit - 1 are
+// expanded (depth_limit <= 0: no edges), parents in discovery order, each
+// parent's children in slot order; the walk returns once all n nodes are
+// seen. Preconditions (internal failure otherwise): source < n, targets < n.
+EdgeList bfs_edges(const graph::Csr& csr, std::uint64_t n, std::uint32_t source, std::int64_t depth_limit);
+
+// The edges of NetworkX's dfs_edges with a depth limit over the rows of
+// `csr`, from each entry of `starts` in turn (each < n, checked by the
+// caller): a start already seen is skipped; a new start emits the marker
+// pair (s, s) and then its tree edges. A node on the path at depth
+// depth_limit (a start has depth 1) is not expanded, but its unseen
+// successors are emitted and marked seen. The walk keeps its frames on an
+// explicit stack (no recursion): deep graphs cannot exhaust the call stack.
+EdgeList dfs_forward(const graph::Csr& csr, std::uint64_t n, std::span<const std::uint32_t> starts,
+                     std::int64_t depth_limit);
 
 // Connected components.
 

@@ -10,7 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
+#include <utility>
 
 #include "graph/set_once.h"
 #include "support/alloc.h"
@@ -71,7 +71,7 @@ struct EdgeAttr {
 struct NativeEdges {
   Vec<std::uint32_t> src;
   Vec<std::uint32_t> dst;
-  std::vector<EdgeAttr> attrs;      // in order of first appearance
+  Vec<EdgeAttr> attrs;      // in order of first appearance
   Vec<std::uint32_t> slot_edge;     // edge id of every slot of `out`
 };
 
@@ -79,6 +79,15 @@ struct NativeEdges {
 struct PathAdj {
   const Csr* csr;
   std::optional<std::span<const double>> weights;
+};
+
+// The edges of a graph in `G.edges` order as parallel lists: `u[i]`, `v[i]`
+// and, for a natively built graph, the native edge id `id[i]` (empty
+// otherwise).
+struct EdgeOrder {
+  Vec<std::uint32_t> u;
+  Vec<std::uint32_t> v;
+  Vec<std::uint32_t> id;
 };
 
 // Edge id of every slot of `out`, and the edge count.
@@ -101,8 +110,8 @@ struct CoreGraph {
   // All positions 0..n-1 when `sources` is absent; else `sources` unchanged
   // after checking every entry against n (IndexError on the first one at or
   // beyond n).
-  Result<std::vector<std::uint32_t>> sources_or_all(
-      std::optional<std::vector<std::uint32_t>> sources) const;
+  Result<Vec<std::uint32_t>> sources_or_all(
+      std::optional<Vec<std::uint32_t>> sources) const;
 
   // The weight column `name`, aligned with the reverse rows when `pred_side`
   // (pred of a directed graph, out of an undirected one). Absent name: no
@@ -115,7 +124,17 @@ struct CoreGraph {
   Result<PathAdj> path_adj(const std::optional<std::string>& weight, bool reverse) const;
 
   // NetworkX degrees in slots: self-loops count twice; directed = in + out.
-  std::vector<std::uint64_t> degrees() const;
+  Vec<std::uint64_t> degrees() const;
+
+  // The rows of a backward walk whose row order does not matter: `pred` (as
+  // built, ascending by source) of a directed graph, `out` of an undirected
+  // one. Walks in NetworkX's predecessor order read path_adj instead.
+  const Csr& reverse_rows() const { return pred ? *pred : out; }
+
+  // The edges in `G.edges` order: nodes in position order, each row in slot
+  // order, an undirected edge once, from its endpoint listed first (the
+  // slot whose target is not below its row).
+  EdgeOrder edges_in_order() const;
 
   // Edge ids numbered in the order of edges_in_order (one id per undirected
   // edge, shared by its two slots). Linear in m plus the partner sorts.
@@ -138,5 +157,12 @@ ErrorValue attribute_not_converted(std::string_view name);
 // The transpose of `out` by counting: rows ascending by source. `pred_slot`
 // receives, for every pred slot, the out slot of the same edge.
 Csr counting_transpose(const Csr& out, Vec<std::uint64_t>& pred_slot);
+
+// A converted graph of `n` nodes from its successor rows and its weight
+// columns (each `values` one per slot of `out`, `pred_values` unset): a
+// directed graph gets its predecessor rows by the counting transpose and
+// every column its values aligned with them.
+CoreGraph assemble_converted(std::uint64_t n, bool directed, Csr out,
+                             Vec<std::pair<std::string, Weights>> columns);
 
 }  // namespace tamsel::graph

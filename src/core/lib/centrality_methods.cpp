@@ -17,7 +17,7 @@ TAMSEL_METHOD(method_betweenness) {
     const auto& g = graph_of(self);
     const auto column = py::unwrap(g.weight_slice(weight, false));
     const auto sources = py::unwrap(g.sources_or_all(std::move(given)));
-    const graph::Csr& rev = g.pred ? *g.pred : g.out;
+    const graph::Csr& rev = g.reverse_rows();
     const Vec<double> raw = py::without_gil(
         [&] { return algorithms::centrality::betweenness(g.out, rev, column, endpoints, sources); });
     return py::list_of_f64(raw).release();

@@ -9,7 +9,7 @@ namespace {
 using PagerankSig = py::Signature<"CoreGraph", "pagerank($self, alpha, personalization, max_iter, tol, nstart, weight, dangling, return_previous=False)",
     "PageRank scores in node order, or `None` if it didn't converge.">;
 
-using OptVector = std::optional<std::vector<double>>;
+using OptVector = std::optional<Vec<double>>;
 
 std::optional<std::span<const double>> view(const OptVector& v) {
   if (!v) return std::nullopt;
@@ -33,7 +33,7 @@ TAMSEL_METHOD(method_pagerank) {
     }
     const auto forward = py::unwrap(g.weight_slice(weight, false));
     const auto reverse = py::unwrap(g.weight_slice(weight, true));
-    const graph::Csr& rev = g.pred ? *g.pred : g.out;
+    const graph::Csr& rev = g.reverse_rows();
     auto scores = py::without_gil([&] {
       return algorithms::link_analysis::pagerank(g.out, rev, g.n, forward, reverse, alpha, view(personalization),
                                                  view(nstart), view(dangling), max_iter, tol, return_previous);

@@ -40,6 +40,15 @@ extern const PyMethodDef row_weight_mixed;
 extern const PyMethodDef row_bfs_lengths;
 extern const PyMethodDef row_dijkstra_lengths;
 extern const PyMethodDef row_bfs_many;
+extern const PyMethodDef row_bfs_edges;
+extern const PyMethodDef row_dfs_forward;
+
+// Paths (paths_methods.cpp).
+extern const PyMethodDef row_bfs_tree;
+extern const PyMethodDef row_reachable;
+extern const PyMethodDef row_bidirectional_dijkstra;
+extern const PyMethodDef row_bidirectional_bfs;
+extern const PyMethodDef row_bfs_tree_many;
 
 // Distance (distance_methods.cpp).
 extern const PyMethodDef row_bfs_stats;
