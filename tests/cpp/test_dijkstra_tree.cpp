@@ -115,7 +115,7 @@ int main() {
         // A plain run between tree runs: the same order and distances as
         // the tree without a target.
         const Reference full = reference(csr, n, column, source, cutoff, std::nullopt);
-        const bool cycle = state.run(csr, span, source, cutoff);
+        const bool cycle = state.run(csr, span, source, cutoff).has_value();
         bool ok = cycle == full.negative_cycle;
         if (ok && !cycle) {
           ok = std::vector<std::uint32_t>(state.order.begin(), state.order.end()) == full.order;
@@ -127,7 +127,7 @@ int main() {
         }
         continue;
       }
-      const bool cycle = state.run_tree(csr, span, source, cutoff, target);
+      const bool cycle = state.run_tree(csr, span, source, cutoff, target).has_value();
       if (cycle != ref.negative_cycle) {
         std::printf("FAIL negative cycle, round %d search %d\n", round, search);
         return 1;
