@@ -237,7 +237,8 @@ def run_child(args):
     assert native_all_paths() == expected
     compare(f"all_shortest_paths {args.grid}x{args.grid} grid corner to corner ({expected} paths)",
             [("tamsel", native_all_paths, 1),
-             ("networkx", lambda: sum(1 for _ in nx.all_shortest_paths(G, corner, far)), 1)], args.repeat, report)
+             ("networkx", lambda: sum(1 for _ in nx.all_shortest_paths(G, corner, far)), 1)], max(args.repeat, 5),
+            report)
 
 
 def main(argv=None):

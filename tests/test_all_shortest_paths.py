@@ -188,7 +188,7 @@ def reentrant_calls(ap, run_inside):
     gc.collect()
     # Empty the interpreter's free list of lists, so that the result list is
     # a new allocation, and leave the collector's count above the threshold:
-    # that allocation starts a collection (up to 3.11, collections run inside
+    # that allocation starts a collection (up to 3.11 collections run inside
     # allocations).
     hold = [[] for _ in range(100)]
     gc.set_threshold(1)
@@ -217,6 +217,9 @@ def on_another_thread(call):
     return out[0]
 
 
+# From 3.12 on the collector runs only between bytecodes, after the call
+# has returned: no Python code can run inside next_path there.
+@pytest.mark.skipif(sys.version_info >= (3, 12), reason="nothing runs inside next_path on this interpreter")
 @pytest.mark.parametrize("inside", ["same thread", "second thread"])
 def test_second_call_while_running_is_refused(inside):
     G = nx.grid_2d_graph(3, 3)
@@ -225,11 +228,7 @@ def test_second_call_while_running_is_refused(inside):
     expected = [[index[v] for v in p] for p in nx.all_shortest_paths(G, (0, 0), (2, 2))]
     run = (lambda: capture(ap.next_path)) if inside == "same thread" else (lambda: on_another_thread(ap.next_path))
     first, nested = reentrant_calls(ap, run)
-    if nested is None:
-        # From 3.12 on the collector runs between bytecodes only, so no
-        # Python code can run inside the call.
-        assert sys.version_info >= (3, 12), "the collector did not run inside next_path"
-        pytest.skip("no Python code runs inside next_path on this interpreter")
+    assert nested is not None, "the collector did not run inside next_path"
     assert nested == ("raised", "Already borrowed")
     # The refused call changed nothing, and the borrow is given back.
     rest = [first]
