@@ -1,4 +1,4 @@
-"""BFS levels and Dijkstra distances: tamsel._core against NetworkX and rustworkx.
+"""BFS levels, Dijkstra distances and paths: tamsel._core against NetworkX and rustworkx.
 
 Runs itself twice in subprocesses, once with one thread for every library
 (TAMSEL_NUM_THREADS=1, RAYON_NUM_THREADS=1) and once with the default pool
@@ -12,9 +12,16 @@ sizes, and prints seconds and ratios measured in the same process:
 - bfs_many over all sources of that graph vs NetworkX's
   single_source_shortest_path_length per source (scaled likewise) and
   rustworkx's distance_matrix;
+- dijkstra_tree_many over all sources of that graph (distances, parents and
+  first-seen order per source) vs NetworkX's all_pairs_dijkstra (timed per
+  source on a sample, as networkx*) and rustworkx's
+  all_pairs_dijkstra_shortest_paths;
 - dijkstra_lengths and bfs_lengths from one source of a large graph
   (default 10^6 nodes, 2*10^6 edges) vs NetworkX and rustworkx's
-  dijkstra_shortest_path_lengths.
+  dijkstra_shortest_path_lengths;
+- all_shortest_paths with next_path enumerating every shortest path across
+  a grid graph from corner to corner (default 11x11: 184,756 paths) vs
+  NetworkX's all_shortest_paths.
 
 Conversion (build_graph) is not timed. dijkstra_many and bfs_many build
 their Python lists in batches of sources so that memory stays bounded;
@@ -84,6 +91,26 @@ def compare(name, contenders, repeat, report):
         report(name, lib, best[lib])
 
 
+def rx_all_paths_seconds(args):
+    """rustworkx's all_pairs_dijkstra_shortest_paths on the smaller graph,
+    timed in a process of its own: its result holds every path at once
+    (about 10 GB at 10^4 nodes), and a run that the system stops for lack of
+    memory is reported as NaN instead of ending the benchmark."""
+    cmd = [sys.executable, os.path.abspath(__file__), "--rx-paths", f"--n-small={args.n_small}",
+           f"--m-small={args.m_small}"]
+    done = subprocess.run(cmd, capture_output=True, text=True)
+    return float(done.stdout) if done.returncode == 0 else math.nan
+
+
+def run_rx_paths(args):
+    import rustworkx as rx
+    R = rx_graph(weighted_graph(args.n_small, args.m_small, seed=1))
+    gc.collect()
+    t = time.perf_counter()
+    rx.all_pairs_dijkstra_shortest_paths(R, float)
+    print(time.perf_counter() - t)
+
+
 def run_child(args):
     """One measurement round; prints `name<TAB>library<TAB>seconds` lines."""
     import rustworkx as rx
@@ -111,9 +138,14 @@ def run_child(args):
         assert all(math.isclose(apl[s][v], d, rel_tol=1e-12) for v, d in zip(order[1:], dist[1:]))
     del apl
 
-    def native_many():
-        for start in range(0, n, BATCH):
-            g.dijkstra_many(list(range(start, min(n, start + BATCH))), "weight")
+    def batches(method, *args):
+        """`method` over all sources, BATCH sources a call."""
+        def run():
+            for start in range(0, n, BATCH):
+                method(list(range(start, min(n, start + BATCH))), *args)
+        return run
+
+    native_many = batches(g.dijkstra_many, "weight")
 
     def nx_sample():
         for s in sample:
@@ -126,9 +158,7 @@ def run_child(args):
                                         ("networkx*", nx_sample, scale),
                                         ("rustworkx all_pairs", None, t_rx)], args.repeat, report)
 
-    def native_bfs_many():
-        for start in range(0, n, BATCH):
-            g.bfs_many(list(range(start, min(n, start + BATCH))), math.inf)
+    native_bfs_many = batches(g.bfs_many, math.inf)
 
     def nx_bfs_sample():
         for s in sample:
@@ -137,6 +167,29 @@ def run_child(args):
     compare(f"bfs_many all sources n={n}", [("tamsel", native_bfs_many, 1), ("networkx*", nx_bfs_sample, scale),
                                             ("rustworkx distance_matrix", lambda: rx.distance_matrix(R), 1)],
             args.repeat, report)
+
+    # Path trees from every source. all_pairs_dijkstra yields
+    # single_source_dijkstra(G, v) for v in G, so the sample times exactly
+    # its work per source. The same trees from every library (spot check).
+    for s in sample[:3]:
+        order, dist, parent, _ = g.dijkstra_tree(s, "weight")
+        ref_dist, ref_paths = nx.single_source_dijkstra(G, s, weight="weight")
+        assert list(ref_dist) == order and [float(x) for x in ref_dist.values()] == dist
+        paths = {}
+        for v, p in zip(order, parent):
+            paths[v] = [v] if p == 4294967295 else paths[p] + [v]
+        assert paths == ref_paths
+        assert g.dijkstra_tree_many([s], "weight") == [g.dijkstra_tree(s, "weight")]
+
+    native_tree_many = batches(g.dijkstra_tree_many, "weight")
+
+    def nx_tree_sample():
+        for s in sample:
+            nx.single_source_dijkstra(G, s, weight="weight")
+
+    compare(f"dijkstra_tree_many all sources n={n}",
+            [("tamsel", native_tree_many, 1), ("networkx* all_pairs_dijkstra", nx_tree_sample, scale),
+             ("rustworkx all_pairs_paths", None, rx_all_paths_seconds(args))], args.repeat, report)
     del G, g, R
     gc.collect()
 
@@ -159,17 +212,46 @@ def run_child(args):
     compare(label + " bfs_lengths",
             [("tamsel", lambda: g.bfs_lengths(0, math.inf), 1),
              ("networkx", lambda: nx.single_source_shortest_path_length(G, 0), 1)], args.repeat, report)
+    del G, g, R
+    gc.collect()
+
+    # Every shortest path across a grid, corner to corner.
+    G = nx.grid_2d_graph(args.grid, args.grid)
+    g = convert(G)
+    nodes = list(G)
+    corner, far = (0, 0), (args.grid - 1, args.grid - 1)
+    s, t = nodes.index(corner), nodes.index(far)
+
+    def native_all_paths():
+        walk = g.all_shortest_paths(s, t)
+        count = 0
+        while walk.next_path() is not None:
+            count += 1
+        return count
+
+    walk = g.all_shortest_paths(s, t)
+    for ref in nx.all_shortest_paths(G, corner, far):
+        assert [nodes[v] for v in walk.next_path()] == ref
+    assert walk.next_path() is None
+    expected = math.comb(2 * (args.grid - 1), args.grid - 1)
+    assert native_all_paths() == expected
+    compare(f"all_shortest_paths {args.grid}x{args.grid} grid corner to corner ({expected} paths)",
+            [("tamsel", native_all_paths, 1),
+             ("networkx", lambda: sum(1 for _ in nx.all_shortest_paths(G, corner, far)), 1)], max(args.repeat, 5),
+            report)
 
 
 def main(argv=None):
     p = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     p.add_argument("--quick", action="store_true", help="2*10^3/10^4 and 10^5/5*10^5 nodes/edges")
     p.add_argument("--child", action="store_true", help=argparse.SUPPRESS)
+    p.add_argument("--rx-paths", action="store_true", help=argparse.SUPPRESS)
     p.add_argument("--n-small", type=int)
     p.add_argument("--m-small", type=int)
     p.add_argument("--n-large", type=int)
     p.add_argument("--m-large", type=int)
     p.add_argument("--nx-sources", type=int, default=20, help="NetworkX sources timed for the all-sources runs")
+    p.add_argument("--grid", type=int, help="side of the grid for all_shortest_paths (default 11, 8 with --quick)")
     p.add_argument("--repeat", type=int, help="rounds per benchmark, best kept (default 3, 1 without --quick)")
     args = p.parse_args(argv)
     small = (2000, 10**4) if args.quick else (10**4, 5 * 10**4)
@@ -179,16 +261,21 @@ def main(argv=None):
     args.n_large = args.n_large or large[0]
     args.m_large = args.m_large or large[1]
     args.repeat = args.repeat or (3 if args.quick else 1)
+    args.grid = args.grid or (8 if args.quick else 11)
+    if args.rx_paths:
+        run_rx_paths(args)
+        return
     if args.child:
         run_child(args)
         return
 
     forward = [f"--n-small={args.n_small}", f"--m-small={args.m_small}", f"--n-large={args.n_large}",
-               f"--m-large={args.m_large}", f"--nx-sources={args.nx_sources}", f"--repeat={args.repeat}"]
+               f"--m-large={args.m_large}", f"--nx-sources={args.nx_sources}", f"--repeat={args.repeat}",
+               f"--grid={args.grid}"]
     print(__doc__.splitlines()[0])
     print("networkx* = timed on a sample of sources, scaled to all sources")
     for title, env in (("one thread each", {"TAMSEL_NUM_THREADS": "1", "RAYON_NUM_THREADS": "1"}),
-                       ("default thread counts", {})):
+                       (f"default thread counts ({os.cpu_count()} logical processors)", {})):
         child_env = dict(os.environ)
         for k in ("TAMSEL_NUM_THREADS", "RAYON_NUM_THREADS"):
             child_env.pop(k, None)
@@ -200,12 +287,12 @@ def main(argv=None):
             name, lib, seconds = line.split("\t")
             rows.setdefault(name, {})[lib] = float(seconds)
         print(f"\n== {title} ==")
-        print(f"{'benchmark':66} {'library':26} {'seconds':>9} {'peer/tamsel':>12}")
+        print(f"{'benchmark':66} {'library':30} {'seconds':>9} {'peer/tamsel':>12}")
         for name, libs in rows.items():
             ours = libs["tamsel"]
             for lib, seconds in libs.items():
-                ratio = "" if lib == "tamsel" else f"{seconds / ours:.1f}x"
-                print(f"{name:66} {lib:26} {seconds:9.4f} {ratio:>12}")
+                ratio = "" if lib == "tamsel" else "not run" if seconds != seconds else f"{seconds / ours:.1f}x"
+                print(f"{name:66} {lib:30} {seconds:9.4f} {ratio:>12}")
 
 
 if __name__ == "__main__":

@@ -229,7 +229,7 @@ class Entry:
 
     @property
     def is_method(self):
-        return self.qualname.startswith("CoreGraph.")
+        return self.qualname.startswith(("CoreGraph.", "AllPaths."))
 
     def __repr__(self):
         return self.qualname
@@ -360,6 +360,24 @@ ENTRIES = [
     Entry("CoreGraph.label_propagation", [P("order", POSITIONS, From(lambda f: [len(f.g) - 1, *range(len(f.g))]))],
           graph="un"),
     Entry("CoreGraph.kruskal", [P("weight", WEIGHT.opt(), "weight"), P("maximum", FLAG, True)]),
+    # The target of dijkstra_tree is not compared with the node count.
+    Entry("CoreGraph.dijkstra_tree", [
+        P("source", POSITION, 0), P("weight", WEIGHT.opt(), "weight"), P("cutoff", FLOAT.opt(), 6.0),
+        P("target", COUNT.opt(), 4), P("reverse", FLAG, False),
+    ]),
+    Entry("CoreGraph.dijkstra_path", [
+        P("source", POSITION, 0), P("target", POSITION, 4), P("weight", WEIGHT.opt(), "weight"),
+        P("cutoff", FLOAT.opt(), 9.0),
+    ]),
+    Entry("CoreGraph.all_shortest_paths", [
+        P("source", POSITION, 0), P("target", POSITION, 3), P("weight", WEIGHT.opt(), "weight"),
+        P("skip_ends_pass", FLAG, True),
+    ]),
+    Entry("CoreGraph.dijkstra_tree_many", [
+        P("sources", POSITIONS, [5, 1, 5]), P("weight", WEIGHT.opt(), "weight"), P("cutoff", FLOAT.opt(), 3.5),
+    ]),
+    # Called on a new walk of the fixture each time (see `target`).
+    Entry("AllPaths.next_path"),
 ]
 
 BY_NAME = {e.qualname: e for e in ENTRIES}
@@ -407,8 +425,14 @@ def resolve(value, f):
 
 
 def target(entry, f):
-    """The bound callable of `entry`: a method of the fixture's graph or a
-    module function."""
+    """The bound callable of `entry`: a method of the fixture's graph, a
+    module function, or, for AllPaths, the method of a new walk of the
+    fixture per call (so that every call gives the same answer)."""
+    if entry.qualname.startswith("AllPaths."):
+        def call(*args, **kwargs):
+            walk = f.g.all_shortest_paths(0, 3, "weight", True)
+            return getattr(walk, entry.name)(*args, **kwargs)
+        return call
     if entry.is_method:
         return getattr(f.g, entry.name)
     return getattr(_core, entry.name)
@@ -419,9 +443,9 @@ def valid_args(entry, f):
 
 
 def registered():
-    """Qualified names of every method of CoreGraph that takes arguments or
-    none, and every module function, as registered."""
-    names = [f"CoreGraph.{n}" for n, v in vars(_core.CoreGraph).items()
+    """Qualified names of every method of CoreGraph and AllPaths that takes
+    arguments or none, and every module function, as registered."""
+    names = [f"{cls.__name__}.{n}" for cls in (_core.CoreGraph, _core.AllPaths) for n, v in vars(cls).items()
              if getattr(v, "__text_signature__", None) and n != "__len__"]
     names += [n for n in _core.__all__ if n not in ("CoreGraph", "AllPaths")]
     return names
@@ -432,6 +456,11 @@ def canonical(value):
     NaN included), with graphs replaced by their serialized bytes."""
     if isinstance(value, _core.CoreGraph):
         return ("graph", value.__reduce__()[1][0])
+    if isinstance(value, _core.AllPaths):
+        paths = []
+        while (p := value.next_path()) is not None:
+            paths.append(p)
+        return ("paths", repr(paths))
     if type(value) is tuple and any(isinstance(v, _core.CoreGraph) for v in value):
         return tuple(canonical(v) for v in value)
     return repr(value)

@@ -135,6 +135,15 @@ def small_corpus():
     return out
 
 
+def weighted_corpus(kinds, seed_offset=0):
+    """(id, graph, weight attribute or None) for every graph of small_corpus
+    and every weight kind of `kinds` (None: the graph unweighted)."""
+    for name, G in small_corpus():
+        for kind in kinds:
+            H = G if kind is None else with_weights(G, kind, seed=len(G) + seed_offset)
+            yield f"{name}-{kind}", H, None if kind is None else "weight"
+
+
 def run_with_threads(script, threads, timeout=120):
     """The standard output of `script` run in a fresh interpreter whose pool
     has `threads` workers (None: the default size), with this folder on its

@@ -35,7 +35,7 @@ def test_every_registered_callable_has_an_entry():
 
 def signature_params(qualname):
     cls, _, name = qualname.rpartition(".")
-    fn = getattr(_core.CoreGraph, name) if cls else getattr(_core, name)
+    fn = getattr(getattr(_core, cls), name) if cls else getattr(_core, name)
     params = list(inspect.signature(fn).parameters.values())
     if cls:
         params = params[1:]  # the receiver
@@ -104,7 +104,7 @@ def test_binding_errors(qualname, args, kwargs, message):
     entry = BY_NAME.get(qualname)
     f = Fixture(entry.graph if entry else "di")
     cls, _, name = qualname.rpartition(".")
-    fn = getattr(f.g, name) if cls else getattr(_core, name)
+    fn = target(entry, f) if cls == "AllPaths" else getattr(f.g, name) if cls else getattr(_core, name)
     outcome = expect_raises(TypeError, lambda: fn(*args, **kwargs), args, kwargs)
     if message is not None:
         assert outcome.message == message

@@ -61,6 +61,7 @@ def heavy(g):
         "bfs_many(all)": lambda: g.bfs_many(list(range(n)), math.inf),
         "dijkstra_many(all)": lambda: g.dijkstra_many(list(range(n)), "weight", None),
         "dijkstra_stats(all)": lambda: g.dijkstra_stats("weight", None),
+        "dijkstra_tree_many(all)": lambda: g.dijkstra_tree_many(list(range(n)), "weight", None),
         "betweenness(all)": lambda: g.betweenness(None, False, None),
         "betweenness(weighted)": lambda: g.betweenness("weight", True, None),
         "pagerank": lambda: g.pagerank(0.85, None, 200, 1e-10, None, "weight", None),
@@ -189,6 +190,7 @@ def test_unit_weight_column_made_once_under_many_threads():
         calls = {
             "dijkstra_lengths": lambda: g.dijkstra_lengths(0, "absent", None),
             "dijkstra_many": lambda: g.dijkstra_many(list(range(0, len(g), 7)), "absent", None),
+            "dijkstra_tree_many": lambda: g.dijkstra_tree_many(list(range(0, len(g), 7)), "absent", None),
             "dijkstra_stats": lambda: g.dijkstra_stats("absent", None),
             "betweenness": lambda: g.betweenness("absent", False, None),
             "pagerank": lambda: g.pagerank(0.85, None, 100, 1e-8, None, "absent", None),

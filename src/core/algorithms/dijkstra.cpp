@@ -11,14 +11,16 @@ DijkstraState::DijkstraState(std::uint64_t n) : n(n), dist(n, 0.0), mark(n, 0) {
 
 namespace {
 
-// The relaxation loop, specialised for unit costs (no weight column) and for
-// the presence of a cutoff.
-template <bool WEIGHTED, bool CUTOFF, class Heap>
-std::optional<NegativeCycle> search(DijkstraState& s, Heap& heap, const graph::Csr& csr, const double* w, std::uint32_t source,
-            double cutoff) {
+// The relaxation loop, specialised for unit costs (no weight column), for
+// the presence of a cutoff and for the tree run (parents and target stop),
+// so that the plain run pays nothing for the tree's bookkeeping.
+template <bool WEIGHTED, bool CUTOFF, bool TREE, class Heap>
+std::optional<NegativeCycle> search(DijkstraState& s, Heap& heap, const graph::Csr& csr, const double* w,
+                                    std::uint32_t source, double cutoff, std::uint64_t target) {
   constexpr std::uint8_t SEEN = DijkstraState::SEEN, SETTLED = DijkstraState::SETTLED;
   double* dist = s.dist.data();
   std::uint8_t* mark = s.mark.data();
+  std::uint32_t* parent = TREE ? s.parent.data() : nullptr;
   const std::uint64_t* offsets = csr.offsets.data();
   const std::uint32_t* targets = csr.targets.data();
   const std::uint64_t n = s.n;
@@ -26,14 +28,16 @@ std::optional<NegativeCycle> search(DijkstraState& s, Heap& heap, const graph::C
   mark[source] = SEEN;
   s.touched.push_back(source);
   dist[source] = 0.0;
+  if constexpr (TREE) parent[source] = graph::NO_PARENT;
   std::uint64_t counter = 0;
   heap.push(HeapKey{0.0, 0}, source);
 
   // while fringe: (d, _, v) = pop(fringe); if v in dist: continue; dist[v] = d
+  //   if v == target: break
   //   for u, e in G._adj[v]: cost = weight(v, u, e); if cost is None: continue
   //     vu = d + cost; if cutoff is not None and vu > cutoff: continue
   //     if u in dist: if vu < dist[u]: raise ValueError(...)
-  //     elif u not in seen or vu < seen[u]: seen[u] = vu; push((vu, next(c), u))
+  //     elif u not in seen or vu < seen[u]: seen[u] = vu; push((vu, next(c), u)); paths[u] = paths[v] + [u]
   HeapKey key;
   std::uint32_t u;
   while (!heap.empty()) {
@@ -43,6 +47,7 @@ std::optional<NegativeCycle> search(DijkstraState& s, Heap& heap, const graph::C
     mark[u] = SETTLED;
     dist[u] = d;
     s.order.push_back(u);
+    if (TREE && u == target) return std::nullopt;
 
     const std::uint64_t begin = offsets[u], end = offsets[u + 1];
     // Unit costs: one candidate for the whole row.
@@ -64,12 +69,14 @@ std::optional<NegativeCycle> search(DijkstraState& s, Heap& heap, const graph::C
       } else if (m == SEEN) {
         if (dist[v] > vu) {
           dist[v] = vu;
+          if constexpr (TREE) parent[v] = u;
           heap.push(HeapKey{vu, ++counter}, v);
         }
       } else {
         mark[v] = SEEN;
         s.touched.push_back(v);
         dist[v] = vu;
+        if constexpr (TREE) parent[v] = u;
         heap.push(HeapKey{vu, ++counter}, v);
       }
     }
@@ -77,35 +84,54 @@ std::optional<NegativeCycle> search(DijkstraState& s, Heap& heap, const graph::C
   return std::nullopt;
 }
 
-template <class Heap>
-std::optional<NegativeCycle> dispatch(DijkstraState& s, Heap& h, const graph::Csr& csr, std::optional<std::span<const double>> weights,
-              std::uint32_t source, std::optional<double> cutoff) {
+template <bool TREE, class Heap>
+std::optional<NegativeCycle> dispatch(DijkstraState& s, Heap& h, const graph::Csr& csr,
+                                      std::optional<std::span<const double>> weights, std::uint32_t source,
+                                      std::optional<double> cutoff, std::uint64_t target) {
   const double c = cutoff.value_or(0.0);
   if (weights) {
     const double* w = weights->data();
-    return cutoff ? search<true, true>(s, h, csr, w, source, c) : search<true, false>(s, h, csr, w, source, c);
+    return cutoff ? search<true, true, TREE>(s, h, csr, w, source, c, target)
+                  : search<true, false, TREE>(s, h, csr, w, source, c, target);
   }
-  return cutoff ? search<false, true>(s, h, csr, nullptr, source, c)
-                : search<false, false>(s, h, csr, nullptr, source, c);
+  return cutoff ? search<false, true, TREE>(s, h, csr, nullptr, source, c, target)
+                : search<false, false, TREE>(s, h, csr, nullptr, source, c, target);
+}
+
+// Checks the preconditions, undoes the marks of the previous run only
+// (whichever way it ended) and runs the search with the heap that fits the
+// row size.
+template <bool TREE>
+std::optional<NegativeCycle> start(DijkstraState& s, const graph::Csr& csr, std::optional<std::span<const double>> weights,
+           std::uint32_t source, std::optional<double> cutoff, std::uint64_t target) {
+  TAMSEL_CHECK(source < s.n, "Dijkstra: source out of range");
+  TAMSEL_CHECK(csr.num_rows() == s.n, "Dijkstra: row count differs from the state's node count");
+  TAMSEL_CHECK(!weights || weights->size() >= csr.num_slots(), "Dijkstra: weight column shorter than the rows");
+  for (std::uint32_t t : s.touched) s.mark[t] = 0;
+  s.touched.clear();
+  s.order.clear();
+  s.heap.clear();
+  s.wide_heap.clear();
+  if (csr.num_slots() < UINT32_MAX) return dispatch<TREE>(s, s.heap, csr, weights, source, cutoff, target);
+  return dispatch<TREE>(s, s.wide_heap, csr, weights, source, cutoff, target);
 }
 
 }  // namespace
 
-std::optional<NegativeCycle> DijkstraState::run(const graph::Csr& csr, std::optional<std::span<const double>> weights,
-                        std::uint32_t source, std::optional<double> cutoff) {
-  TAMSEL_CHECK(source < n, "Dijkstra: source out of range");
-  TAMSEL_CHECK(csr.num_rows() == n, "Dijkstra: row count differs from the state's node count");
-  TAMSEL_CHECK(!weights || weights->size() >= csr.num_slots(), "Dijkstra: weight column shorter than the rows");
-  // Undo the marks of the previous run only, whichever way it ended.
-  for (std::uint32_t t : touched) mark[t] = 0;
-  touched.clear();
-  order.clear();
-  heap.clear();
-  wide_heap.clear();
-  if (csr.num_slots() < UINT32_MAX) return dispatch(*this, heap, csr, weights, source, cutoff);
-  return dispatch(*this, wide_heap, csr, weights, source, cutoff);
+std::optional<NegativeCycle> DijkstraState::run(const graph::Csr& csr,
+                                                std::optional<std::span<const double>> weights,
+                                                std::uint32_t source, std::optional<double> cutoff) {
+  return start<false>(*this, csr, weights, source, cutoff, UINT64_MAX);
 }
 
+std::optional<NegativeCycle> DijkstraState::run_tree(const graph::Csr& csr,
+                                                     std::optional<std::span<const double>> weights,
+                                                     std::uint32_t source, std::optional<double> cutoff,
+                                                     std::optional<std::uint64_t> target) {
+  if (parent.size() != n) parent.assign(n, graph::NO_PARENT);
+  // No node is at UINT64_MAX, so that value never stops the search.
+  return start<true>(*this, csr, weights, source, cutoff, target.value_or(UINT64_MAX));
+}
 
 Lengths DijkstraState::lengths() const {
   Lengths out;

@@ -1,10 +1,11 @@
 // The single-source Dijkstra engine every weighted distance computation uses
 // (its heap is in heap.h): the contradiction error NegativeCycle, and
 // DijkstraState, a search state reused for many sources.
-// It reproduces NetworkX's _dijkstra_multisource for one source without
-// target or paths: settling order, distances, cutoff, skipped None-weight
-// (NaN) edges and the "Contradictory paths found" check. Runs without the
-// interpreter lock; pure C++: no Python here.
+// It reproduces NetworkX's _dijkstra_multisource for one source: settling
+// order, distances, cutoff, skipped None-weight (NaN) edges and the
+// "Contradictory paths found" check; run_tree also records parents and the
+// first-seen order and stops at a target. Runs without the interpreter lock;
+// pure C++: no Python here.
 #pragma once
 
 #include <cstdint>
@@ -53,6 +54,19 @@ struct DijkstraState {
                                                  std::optional<std::span<const double>> weights,
                                                  std::uint32_t source, std::optional<double> cutoff);
 
+  // run, also recording how every node was reached, as the path trees of
+  // NetworkX's _dijkstra_multisource(paths=...) do: after a completed
+  // search, parent[v] is the node the last tentative distance of v came from
+  // (NO_PARENT for the source) for every v of `touched`, and `touched` is
+  // the first-seen order. With a target, the search ends as soon as the
+  // target is settled (its row is not scanned); a target that is never
+  // settled (also one at or beyond n) changes nothing. parent is allocated
+  // on the first tree run; the slots of nodes outside `touched` are stale.
+  [[nodiscard]] std::optional<NegativeCycle> run_tree(const graph::Csr& csr,
+                                                      std::optional<std::span<const double>> weights,
+                                                      std::uint32_t source, std::optional<double> cutoff,
+                                                      std::optional<std::uint64_t> target);
+
   // The settled nodes of the last run and their distances.
   Lengths lengths() const;
 
@@ -65,6 +79,7 @@ struct DijkstraState {
   Vec<std::uint8_t> mark;
   Vec<std::uint32_t> order;    // settled nodes in settling order
   Vec<std::uint32_t> touched;  // nodes marked by the last run, in marking order
+  Vec<std::uint32_t> parent;   // run_tree only: parent of each node of `touched`
   BasicDijkstraHeap<std::uint32_t> heap;       // rows of fewer than 2^32 - 1 slots
   BasicDijkstraHeap<std::uint64_t> wide_heap;  // larger rows
 

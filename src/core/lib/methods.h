@@ -57,6 +57,12 @@ extern const PyMethodDef row_bfs_stats;
 extern const PyMethodDef row_dijkstra_stats;
 extern const PyMethodDef row_dijkstra_many;
 
+// Paths (paths_methods.cpp): Dijkstra trees and paths; all shortest paths.
+extern const PyMethodDef row_dijkstra_tree;
+extern const PyMethodDef row_dijkstra_path;
+extern const PyMethodDef row_all_shortest_paths;
+extern const PyMethodDef row_dijkstra_tree_many;
+
 // Centrality (centrality_methods.cpp).
 extern const PyMethodDef row_betweenness;
 

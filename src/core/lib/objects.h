@@ -1,6 +1,7 @@
-// The two class objects of the module, CoreGraph and AllPaths: their
-// layouts, creation once per process, and access to the native value of an
-// instance. The method tables live in core_graph_type.cpp.
+// The two class objects of the module, CoreGraph and AllPaths: the CoreGraph
+// layout, creation once per process, access to the native value of a graph
+// and new instances of both. The method tables and the AllPaths layout live
+// in core_graph_type.cpp and all_paths_type.cpp.
 #pragma once
 
 #include <atomic>
@@ -8,6 +9,10 @@
 #include "graph/core_graph.h"
 #include "py/bind.h"
 #include "py/convert.h"
+
+namespace tamsel::algorithms::paths {
+struct AllPaths;
+}
 
 namespace tamsel::lib {
 
@@ -27,6 +32,9 @@ inline const graph::CoreGraph& graph_of(PyObject* self) {
 
 // A new CoreGraph object holding `g`.
 py::Ref wrap_graph(graph::CoreGraph&& g);
+
+// A new AllPaths object holding `walk` (all_paths_type.cpp).
+py::Ref wrap_all_paths(algorithms::paths::AllPaths&& walk);
 
 // Checks a position against the node count: IndexError "node index out of
 // range" at or beyond it.

@@ -2,6 +2,7 @@
 // bidirectional searches, Dijkstra trees and paths, and all shortest paths.
 // Arguments are converted and checked with the lock held; the searches run
 // without it (the many-source ones on the worker pool).
+#include <algorithm>
 #include <cmath>
 #include <span>
 
@@ -110,6 +111,123 @@ TAMSEL_METHOD(method_bfs_tree_many) {
 
 // Dijkstra trees and paths; all shortest paths.
 
+using DijkstraTreeSig = py::Signature<"CoreGraph",
+    "dijkstra_tree($self, source, weight=None, cutoff=None, target=None, reverse=False)",
+    "Dijkstra with parents: `(order, dist, parent of each order entry,\n"
+    "first-seen order)`. Raises ValueError on a negative cycle.">;
+using DijkstraPathSig = py::Signature<"CoreGraph", "dijkstra_path($self, source, target, weight=None, cutoff=None)",
+    "Dijkstra from `source` until `target` is finalized: `(distance,\n"
+    "path)`, or `None` if `target` isn't reached.">;
+using DijkstraTreeManySig = py::Signature<"CoreGraph", "dijkstra_tree_many($self, sources, weight=None, cutoff=None)",
+    "`dijkstra_tree` for each source, in parallel; `None` on a negative cycle.">;
+using AllShortestPathsSig = py::Signature<"CoreGraph",
+    "all_shortest_paths($self, source, target, weight=None, skip_ends_pass=False)",
+    "`all_shortest_paths` from `source` to `target` as a lazy path\n"
+    "iterator, or `None` if `target` isn't reached. `weight=None` uses\n"
+    "`nx.predecessor` (BFS).">;
+
+// (order, dist, parent of each order entry, first_seen).
+py::Ref tree_tuple(SharedInts& ints, std::span<const std::uint32_t> order, std::span<const double> dist,
+                   std::span<const std::uint32_t> parent, std::span<const std::uint32_t> first_seen) {
+  py::Ref order_list = ints.list(order);
+  py::Ref dist_list = py::list_of_f64(dist);
+  py::Ref parent_list = ints.list(parent);
+  py::Ref seen_list = ints.list(first_seen);
+  return py::tuple_of({order_list.release(), dist_list.release(), parent_list.release(), seen_list.release()});
+}
+
+TAMSEL_METHOD(method_dijkstra_tree) {
+  return py::frame([&] {
+    auto a = DijkstraTreeSig::bind(args, nargs, kwnames);
+    const auto& g = graph_of(self);
+    const std::uint64_t source64 = py::to_position(a[0], "source");
+    const auto weight = py::to_opt_name(a[1], "weight");
+    const auto cutoff = py::to_opt_f64(a[2], "cutoff");
+    const auto target = a.given(3) ? std::optional(py::to_position(a[3], "target")) : std::nullopt;
+    const bool reverse = py::to_flag_or(a[4], "reverse", false);
+    const std::uint32_t source = checked_position(g, source64);
+    const auto adj = py::unwrap(g.path_adj(weight, reverse));
+    auto r = py::without_gil([&] { return paths::dijkstra_tree(*adj.csr, g.n, adj.weights, source, cutoff, target); });
+    const paths::DijkstraTree tree = py::unwrap(std::move(r));
+    Vec<std::uint32_t> parents(tree.order.size());
+    for (std::size_t i = 0; i < tree.order.size(); ++i) parents[i] = tree.parent[tree.order[i]];
+    SharedInts ints(g.n);
+    return tree_tuple(ints, tree.order, tree.dist, parents, tree.first_seen).release();
+  });
+}
+
+TAMSEL_METHOD(method_dijkstra_path) {
+  return py::frame([&] {
+    auto a = DijkstraPathSig::bind(args, nargs, kwnames);
+    const auto& g = graph_of(self);
+    const std::uint64_t source64 = py::to_position(a[0], "source");
+    const std::uint64_t target64 = py::to_position(a[1], "target");
+    const auto weight = py::to_opt_name(a[2], "weight");
+    const auto cutoff = py::to_opt_f64(a[3], "cutoff");
+    const std::uint32_t source = checked_position(g, source64);
+    const std::uint32_t target = checked_position(g, target64);
+    const auto column = py::unwrap(g.weight_slice(weight, false));
+    auto r = py::without_gil([&] { return paths::dijkstra_path(g.out, g.n, column, source, target, cutoff); });
+    const auto found = py::unwrap(std::move(r));
+    if (!found) return py::none().release();
+    py::Ref dist = py::new_f64(found->dist);
+    py::Ref nodes = py::list_of_u32(found->nodes);
+    return py::tuple_of({dist.release(), nodes.release()}).release();
+  });
+}
+
+TAMSEL_METHOD(method_dijkstra_tree_many) {
+  return py::frame([&] {
+    auto a = DijkstraTreeManySig::bind(args, nargs, kwnames);
+    const auto& g = graph_of(self);
+    auto sources_arg = py::to_u32_list(a[0], "sources");
+    const auto weight = py::to_opt_name(a[1], "weight");
+    const auto cutoff = py::to_opt_f64(a[2], "cutoff");
+    const auto sources = py::unwrap(g.sources_or_all(std::move(sources_arg)));
+    const auto column = py::unwrap(g.weight_slice(weight, false));
+    SharedInts ints(g.n);
+    py::Ref out = py::new_list(static_cast<Py_ssize_t>(sources.size()));
+    // Block by block: the trees of one block become Python values before
+    // the next block runs, so the native ones reuse the same warm memory.
+    // The pool is looked up without the lock, also for an empty list.
+    std::size_t block = 0, start = 0;
+    do {
+      auto r = py::without_gil([&] {
+        if (!block) block = paths::dijkstra_tree_block();
+        const std::size_t len = std::min(block, sources.size() - start);
+        return paths::dijkstra_tree_many(g.out, g.n, std::span(sources).subspan(start, len), column, cutoff);
+      });
+      for (std::size_t i = 0; i < r.size(); ++i) {
+        py::Ref item = py::none();
+        if (r[i]) item = tree_tuple(ints, r[i]->order, r[i]->dist, r[i]->parent, r[i]->first_seen);
+        py::list_set(out.get(), static_cast<Py_ssize_t>(start + i), std::move(item));
+        r[i].reset();  // release each native result once it is a Python value
+      }
+      start += r.size();
+    } while (start < sources.size());
+    return out.release();
+  });
+}
+
+TAMSEL_METHOD(method_all_shortest_paths) {
+  return py::frame([&] {
+    auto a = AllShortestPathsSig::bind(args, nargs, kwnames);
+    const auto& g = graph_of(self);
+    const std::uint64_t source64 = py::to_position(a[0], "source");
+    const std::uint64_t target64 = py::to_position(a[1], "target");
+    const auto weight = py::to_opt_name(a[2], "weight");
+    const bool skip_ends_pass = py::to_flag_or(a[3], "skip_ends_pass", false);
+    const std::uint32_t source = checked_position(g, source64);
+    const std::uint32_t target = checked_position(g, target64);
+    const auto column = weight ? py::unwrap(g.weight_slice(weight, false)) : std::nullopt;
+    auto r = py::without_gil(
+        [&] { return paths::all_shortest_paths(g.out, g.n, column, source, target, skip_ends_pass); });
+    auto walk = py::unwrap(std::move(r));
+    if (!walk) return py::none().release();
+    return wrap_all_paths(std::move(*walk)).release();
+  });
+}
+
 }  // namespace
 
 const PyMethodDef row_bfs_tree = BfsTreeSig::row<method_bfs_tree>();
@@ -117,5 +235,9 @@ const PyMethodDef row_reachable = ReachableSig::row<method_reachable>();
 const PyMethodDef row_bidirectional_dijkstra = BidirectionalDijkstraSig::row<method_bidirectional_dijkstra>();
 const PyMethodDef row_bidirectional_bfs = BidirectionalBfsSig::row<method_bidirectional_bfs>();
 const PyMethodDef row_bfs_tree_many = BfsTreeManySig::row<method_bfs_tree_many>();
+const PyMethodDef row_dijkstra_tree = DijkstraTreeSig::row<method_dijkstra_tree>();
+const PyMethodDef row_dijkstra_path = DijkstraPathSig::row<method_dijkstra_path>();
+const PyMethodDef row_dijkstra_tree_many = DijkstraTreeManySig::row<method_dijkstra_tree_many>();
+const PyMethodDef row_all_shortest_paths = AllShortestPathsSig::row<method_all_shortest_paths>();
 
 }  // namespace tamsel::lib

@@ -1,0 +1,196 @@
+// All shortest paths: the predecessor lists of NetworkX's
+// all_shortest_paths (BFS levels without a weight, a Dijkstra search keeping
+// every equal-distance predecessor with one) and the lazy depth-first walk
+// of _build_paths_from_predecessors over them. Pure C++, no Python here; the
+// builds run without the interpreter lock, the walk under whichever lock its
+// caller holds.
+#include <limits>
+#include <utility>
+
+#include "algorithms/heap.h"
+#include "algorithms/paths.h"
+#include "support/check.h"
+
+namespace tamsel::algorithms::paths {
+
+namespace {
+
+using traversal::HeapKey;
+
+// One found predecessor: `pred` of node `node`, in the order found.
+struct PredEntry {
+  std::uint32_t node;
+  std::uint32_t pred;
+};
+
+// The predecessor rows from the log of found entries, keeping log order
+// within a row; entry i of the log counts only from live_from[node] on (a
+// node's list that was replaced starts again there).
+graph::Csr pred_rows(std::uint64_t n, const Vec<PredEntry>& log, const Vec<std::uint64_t>* live_from) {
+  graph::Csr rows;
+  rows.offsets.assign(n + 1, 0);
+  auto live = [&](std::size_t i) { return !live_from || i >= (*live_from)[log[i].node]; };
+  for (std::size_t i = 0; i < log.size(); ++i)
+    if (live(i)) ++rows.offsets[log[i].node + 1];
+  for (std::uint64_t v = 0; v < n; ++v) rows.offsets[v + 1] += rows.offsets[v];
+  rows.targets.resize(rows.offsets[n]);
+  Vec<std::uint64_t> fill(rows.offsets.begin(), rows.offsets.end() - 1);
+  for (std::size_t i = 0; i < log.size(); ++i)
+    if (live(i)) rows.targets[fill[log[i].node]++] = log[i].pred;
+  return rows;
+}
+
+// nx.predecessor(G, source): level by level, every node one level closer
+// with a slot to v is a predecessor of v, once per slot. Returns whether
+// `target` was reached.
+bool bfs_predecessors(const graph::Csr& csr, std::uint64_t n, std::uint32_t source, std::uint32_t target,
+                      Vec<PredEntry>& log) {
+  constexpr std::uint32_t UNREACHED = std::numeric_limits<std::uint32_t>::max();
+  Vec<std::uint32_t> level(n, UNREACHED);
+  Vec<std::uint32_t> current{source}, next;
+  level[source] = 0;
+  std::uint32_t depth = 0;
+  // while nextlevel: level += 1; for v in thislevel: for w in G[v]:
+  //   if w not in seen: pred[w] = [v]; seen[w] = level; nextlevel.append(w)
+  //   elif seen[w] == level: pred[w].append(v)
+  while (!current.empty()) {
+    ++depth;
+    next.clear();
+    for (std::uint32_t u : current) {
+      for (std::uint32_t v : csr.neighbors(u)) {
+        TAMSEL_CHECK(v < n, "all shortest paths: slot target out of range");
+        if (level[v] == UNREACHED) {
+          level[v] = depth;
+          log.push_back({v, u});
+          next.push_back(v);
+        } else if (level[v] == depth) {
+          log.push_back({v, u});
+        }
+      }
+    }
+    std::swap(current, next);
+  }
+  return level[target] != UNREACHED;
+}
+
+// dijkstra_predecessor_and_distance(G, source): Dijkstra in HeapKey order
+// that appends every predecessor giving a node's current distance, settled
+// or not, and restarts a node's list when its distance improves. Returns
+// whether `target` was reached, or NegativeCycle.
+Result<bool> dijkstra_predecessors(const graph::Csr& csr, std::uint64_t n, std::span<const double> w,
+                                   std::uint32_t source, std::uint32_t target, Vec<PredEntry>& log,
+                                   Vec<std::uint64_t>& live_from) {
+  constexpr std::uint8_t SEEN = 1, SETTLED = 2;
+  Vec<std::uint8_t> mark(n, 0);
+  Vec<double> dist(n, 0.0);  // tentative until settled, then final
+  traversal::BasicDijkstraHeap<std::uint64_t> heap;
+  std::uint64_t counter = 0;
+  mark[source] = SEEN;
+  heap.push(HeapKey{0.0, 0}, source);
+  HeapKey key;
+  std::uint32_t u;
+  // for u, e in G._adj[v]: vu = dist[v] + cost
+  //   if u in dist: if vu < dist[u]: raise ...; elif vu == dist[u]: pred[u].append(v)
+  //   elif u not in seen or vu < seen[u]: seen[u] = vu; push(...); pred[u] = [v]
+  //   elif vu == seen[u]: pred[u].append(v)
+  while (!heap.empty()) {
+    heap.pop(key, u);
+    if (mark[u] == SETTLED) continue;
+    const double d = key.dist;
+    mark[u] = SETTLED;
+    dist[u] = d;
+    for (std::uint64_t slot = csr.offsets[u]; slot < csr.offsets[u + 1]; ++slot) {
+      const double cost = w[slot];
+      if (cost != cost) continue;  // hidden edge (weight None)
+      const std::uint32_t v = csr.targets[slot];
+      TAMSEL_CHECK(v < n, "all shortest paths: slot target out of range");
+      const double vu = d + cost;
+      if (mark[v] == SETTLED) {
+        if (dist[v] > vu) return traversal::negative_cycle_error();
+        if (dist[v] == vu) log.push_back({v, u});
+      } else if (mark[v] == 0 || dist[v] > vu) {
+        mark[v] = SEEN;
+        dist[v] = vu;
+        heap.push(HeapKey{vu, ++counter}, v);
+        live_from[v] = log.size();
+        log.push_back({v, u});
+      } else if (dist[v] == vu) {
+        log.push_back({v, u});
+      }
+    }
+  }
+  return mark[target] != 0;
+}
+
+}  // namespace
+
+Result<std::optional<AllPaths>> all_shortest_paths(const graph::Csr& csr, std::uint64_t n,
+                                                   std::optional<std::span<const double>> weights,
+                                                   std::uint32_t source, std::uint32_t target,
+                                                   bool skip_ends_pass) {
+  TAMSEL_CHECK(source < n && target < n && csr.num_rows() == n, "all shortest paths: position out of range");
+  TAMSEL_CHECK(!weights || weights->size() >= csr.num_slots(), "all shortest paths: weight column too short");
+  Vec<PredEntry> log;
+  Vec<std::uint64_t> live_from;
+  bool reached;
+  if (weights) {
+    live_from.assign(n, 0);
+    auto r = dijkstra_predecessors(csr, n, *weights, source, target, log, live_from);
+    if (!r.ok()) return std::move(r).error();
+    reached = *r;
+  } else {
+    reached = bfs_predecessors(csr, n, source, target, log);
+  }
+  if (!reached) return std::optional<AllPaths>{};
+  AllPaths walk;
+  walk.pred = pred_rows(n, log, weights ? &live_from : nullptr);
+  walk.path.push_back(target);
+  walk.next_index.push_back(0);
+  walk.on_path.assign(n, 0);
+  walk.on_path[target] = 1;
+  walk.source = source;
+  walk.skip_ends_pass = skip_ends_pass;
+  return std::optional<AllPaths>{std::move(walk)};
+}
+
+bool next_path(AllPaths& walk) {
+  // stack = [[target, 0]]
+  // while stack:
+  //   node, i = stack[-1]
+  //   if node == source: yield [p for p, n in reversed(stack)]
+  //   if len(pred[node]) > i:
+  //     stack[-1][1] = i + 1; nxt = pred[node][i]
+  //     if nxt in on_path: continue          # skip_ends_pass; else try the next one at once
+  //     on_path.add(nxt); stack.append([nxt, 0])
+  //   else: on_path.discard(node); stack.pop()
+  while (!walk.path.empty()) {
+    const std::uint32_t top = walk.path.back();
+    if (!walk.yielded && top == walk.source) {
+      walk.yielded = true;
+      return true;
+    }
+    walk.yielded = false;
+    const std::uint64_t begin = walk.pred.offsets[top], len = walk.pred.offsets[top + 1] - begin;
+    std::uint64_t& i = walk.next_index.back();
+    for (;;) {
+      if (i >= len) {
+        walk.on_path[top] = 0;
+        walk.path.pop_back();
+        walk.next_index.pop_back();
+        break;
+      }
+      const std::uint32_t w = walk.pred.targets[begin + i];
+      ++i;
+      if (!walk.on_path[w]) {
+        walk.path.push_back(w);
+        walk.next_index.push_back(0);
+        walk.on_path[w] = 1;
+        break;
+      }
+      if (walk.skip_ends_pass) break;
+    }
+  }
+  return false;
+}
+
+}  // namespace tamsel::algorithms::paths
