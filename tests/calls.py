@@ -188,6 +188,15 @@ WEIGHT_ATTRS = Kind("weight_attrs", [
     ([("weight",)], ValueError, "expected tuple of length 2, but got tuple of length 1"),
 ], forms=[tuple, lambda v: [TupleSub(t) for t in v]])
 
+FLAGS = Kind("flags", [
+    ("ab", TypeError, None),
+    (5, TypeError, SEQ.format("int")),
+    (None, TypeError, "'None' is not an instance of 'Sequence'"),
+    ({True}, TypeError, SEQ.format("set")),
+    ([True, 1], TypeError, CAST.format("int", "bool")),
+    ([None], TypeError, "'None' is not an instance of 'bool'"),
+], forms=[tuple, lambda v: np.array(v, dtype=bool)])
+
 # Passed through unconverted; the method itself says what it accepts.
 OBJECT = Kind("object", [])
 
@@ -225,6 +234,13 @@ def _arrays(values, code):
 
 
 VECTOR = "vector length must equal the node count"
+
+
+def _backward_weight(f):
+    """"weight", after loading G._pred's order where a distance column needs it."""
+    if f.G.is_directed():
+        f.g.load_exact_pred(f.nodes, f.index, f.G._pred, [("weight", 1)], False)
+    return "weight"
 
 ENTRIES = [
     # Module functions.
@@ -285,6 +301,11 @@ ENTRIES = [
     Entry("CoreGraph.betweenness", [
         P("weight", WEIGHT.opt(), "weight"), P("endpoints", FLAG, True), P("sources", POSITIONS.opt(), [0, 2, 2]),
     ]),
+    Entry("CoreGraph.edge_betweenness", [P("weight", WEIGHT.opt(), "weight"), P("sources", POSITIONS.opt(), [4, 0, 4])]),
+    Entry("CoreGraph.closeness", [
+        P("distance", WEIGHT.opt(), From(_backward_weight)), P("wf_improved", FLAG, False),
+        P("sources", POSITIONS.opt(), [5, 1, 5]),
+    ], graph="un"),
     Entry("CoreGraph.pagerank", [
         P("alpha", FLOAT, 0.85),
         P("personalization", FLOATS.opt(), From(lambda f: [1.0 + (i % 3) for i in range(len(f.g))])),
@@ -304,6 +325,16 @@ ENTRIES = [
     Entry("CoreGraph.bfs_many", [P("sources", POSITIONS, [2, 0, 2]), P("cutoff", FLOAT, 2.0)]),
     Entry("CoreGraph.dijkstra_many", [
         P("sources", POSITIONS, [5, 1]), P("weight", WEIGHT.opt(), "weight"), P("cutoff", FLOAT.opt(), math.inf),
+    ]),
+    Entry("CoreGraph.harmonic", [
+        P("sources", POSITIONS, [2, 0, 2]),
+        P("in_nbunch", FLAGS, From(lambda f: [i % 3 != 1 for i in range(len(f.g))])),
+        P("weight", WEIGHT.opt(), "weight"),
+    ], extra=[
+        ({"in_nbunch": From(lambda f: [True] * (len(f.g) - 1))}, ValueError, "in_nbunch must have one value per node",
+         False),
+        ({"in_nbunch": From(lambda f: [False] * (len(f.g) + 1))}, ValueError,
+         "in_nbunch must have one value per node", False),
     ]),
 ]
 

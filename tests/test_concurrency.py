@@ -63,8 +63,15 @@ def heavy(g):
         "dijkstra_stats(all)": lambda: g.dijkstra_stats("weight", None),
         "betweenness(all)": lambda: g.betweenness(None, False, None),
         "betweenness(weighted)": lambda: g.betweenness("weight", True, None),
+        "edge_betweenness(all)": lambda: g.edge_betweenness(None, None),
+        "edge_betweenness(weighted)": lambda: g.edge_betweenness("weight", None),
+        "closeness(all)": lambda: g.closeness(None, True, None),
+        "harmonic(all)": lambda: g.harmonic(list(range(n)), [True] * n, None),
+        "harmonic(weighted)": lambda: g.harmonic(list(range(n)), [i % 2 == 0 for i in range(n)], "weight"),
         "pagerank": lambda: g.pagerank(0.85, None, 200, 1e-10, None, "weight", None),
     }
+    if g.has_exact_pred():  # a directed converted graph walks G._pred's order backwards
+        calls["closeness(weighted)"] = lambda: g.closeness("weight", True, None)
     return {k: v for k, v in calls.items() if hasattr(g, k.partition("(")[0])}
 
 
@@ -185,6 +192,9 @@ def test_unit_weight_column_made_once_under_many_threads():
             "dijkstra_many": lambda: g.dijkstra_many(list(range(0, len(g), 7)), "absent", None),
             "dijkstra_stats": lambda: g.dijkstra_stats("absent", None),
             "betweenness": lambda: g.betweenness("absent", False, None),
+            "edge_betweenness": lambda: g.edge_betweenness("absent", None),
+            "closeness": lambda: g.closeness("absent", True, None),
+            "harmonic": lambda: g.harmonic(list(range(len(g))), [True] * len(g), "absent"),
             "pagerank": lambda: g.pagerank(0.85, None, 100, 1e-8, None, "absent", None),
         }
         return {k: v for k, v in calls.items() if hasattr(g, k)}

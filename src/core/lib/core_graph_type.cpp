@@ -60,11 +60,14 @@ PyObject* make_type() {
       row_bfs_lengths,
       row_dijkstra_lengths,
       row_betweenness,
+      row_edge_betweenness,
+      row_closeness,
       row_pagerank,
       row_bfs_stats,
       row_dijkstra_stats,
       row_bfs_many,
       row_dijkstra_many,
+      row_harmonic,
       {nullptr, nullptr, 0, nullptr},
   };
   static PyType_Slot slots[] = {
