@@ -3,7 +3,6 @@ sums per edge of edges_in_order, rescaled with NetworkX's own _rescale (and
 split over parallel keys with its _add_edge_keys), compared float for float
 where the summation order is NetworkX's and to 1e-12 where it is not."""
 
-import math
 import random
 
 import networkx as nx
@@ -11,7 +10,7 @@ import pytest
 from networkx.algorithms.centrality.betweenness import _add_edge_keys, _rescale
 
 from tamsel import _core
-from corpus import convert, run_with_threads, small_corpus, with_weights
+from corpus import assert_close as close, bits, convert, run_with_threads, small_corpus, with_weights
 
 
 def native_edge_betweenness(G, k=None, normalized=True, weight=None, seed=None):
@@ -27,16 +26,6 @@ def native_edge_betweenness(G, k=None, normalized=True, weight=None, seed=None):
     if G.is_multigraph():
         eb = _add_edge_keys(G, eb, weight=weight)
     return eb
-
-
-def bits(d):
-    return [(k, float(v).hex()) for k, v in d.items()]
-
-
-def close(a, b, rel=1e-12):
-    assert list(a) == list(b)
-    for key in a:
-        assert math.isclose(a[key], b[key], rel_tol=rel, abs_tol=1e-300), key
 
 
 def variants(H, weight, compare):
