@@ -8,13 +8,29 @@
 namespace tamsel::algorithms::traversal {
 
 BfsLengths bfs_lengths(const graph::Csr& csr, std::uint64_t n, std::size_t source, double cutoff) {
-  TAMSEL_CHECK(source < n && csr.num_rows() == n, "BFS: source or row count out of range");
   BfsLengths out;
+  if (!(cutoff > 0.0)) {  // also NaN: the source alone, without flags for n nodes
+    TAMSEL_CHECK(source < n && csr.num_rows() == n, "BFS: source or row count out of range");
+    out.order.push_back(static_cast<std::uint32_t>(source));
+    out.levels.push_back(0);
+    return out;
+  }
+  BfsScratch scratch(n);
+  bfs_lengths_into(csr, n, source, cutoff, scratch, out);
+  return out;
+}
+
+void bfs_lengths_into(const graph::Csr& csr, std::uint64_t n, std::size_t source, double cutoff,
+                      BfsScratch& scratch, BfsLengths& out) {
+  TAMSEL_CHECK(source < n && csr.num_rows() == n && scratch.seen.size() == n,
+               "BFS: source, row count or scratch size out of range");
+  out.order.clear();
+  out.levels.clear();
   out.order.push_back(static_cast<std::uint32_t>(source));
   out.levels.push_back(0);
-  if (!(cutoff > 0.0)) return out;  // also NaN
+  if (!(cutoff > 0.0)) return;  // also NaN
 
-  Vec<std::uint8_t> seen(n, 0);
+  std::uint8_t* seen = scratch.seen.data();
   seen[source] = 1;
   std::uint64_t seen_count = 1;
   const std::uint64_t* offsets = csr.offsets.data();
@@ -28,7 +44,8 @@ BfsLengths bfs_lengths(const graph::Csr& csr, std::uint64_t n, std::size_t sourc
   std::uint32_t d = 0;
   for (;;) {
     ++d;
-    for (std::size_t i = level_begin; i < level_end; ++i) {
+    bool all_seen = false;
+    for (std::size_t i = level_begin; i < level_end && !all_seen; ++i) {
       const std::uint32_t u = out.order[i];
       for (std::uint64_t slot = offsets[u], end = offsets[u + 1]; slot < end; ++slot) {
         const std::uint32_t v = targets[slot];
@@ -39,14 +56,15 @@ BfsLengths bfs_lengths(const graph::Csr& csr, std::uint64_t n, std::size_t sourc
         out.order.push_back(v);
         out.levels.push_back(d);
       }
-      if (seen_count == n) return out;
+      all_seen = seen_count == n;
     }
+    if (all_seen) break;
     if (out.order.size() == level_end) break;  // the pass found nothing new
     if (!(cutoff > static_cast<double>(d))) break;
     level_begin = level_end;
     level_end = out.order.size();
   }
-  return out;
+  for (const std::uint32_t v : out.order) seen[v] = 0;
 }
 
 std::vector<BfsLengths> bfs_many(const graph::Csr& csr, std::uint64_t n, std::span<const std::uint32_t> sources,
