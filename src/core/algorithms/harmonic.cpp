@@ -62,7 +62,7 @@ Result<HarmonicSums> harmonic(const graph::Csr& out, std::uint64_t n, std::optio
             return;
           }
           traversal::DijkstraState& state = *s.dijkstra;
-          one.negative_cycle = state.run(out, column, part[i], std::nullopt);
+          one.negative_cycle = state.run(out, column, part[i], std::nullopt).has_value();
           if (one.negative_cycle) return;
           one.levels.order.assign(state.order.begin(), state.order.end());
           one.dist.resize(state.order.size());

@@ -61,8 +61,7 @@ TAMSEL_METHOD(method_predecessors) {
     auto a = PredecessorsSig::bind(args, nargs, kwnames);
     const auto& g = graph_of(self);
     const std::uint32_t v = checked_position(g, py::to_position(a[0], "v"));
-    const graph::Csr& rows = g.pred ? *g.pred : g.out;
-    return py::list_of_u32(rows.neighbors(v)).release();
+    return py::list_of_u32(g.reverse_rows().neighbors(v)).release();
   });
 }
 
@@ -86,24 +85,10 @@ TAMSEL_METHOD_NOARGS(method_degrees) {
 TAMSEL_METHOD_NOARGS(method_edges_in_order) {
   return py::frame([&] {
     const auto& g = graph_of(self);
-    // for u in nodes: for s in row(u): skip t < u when undirected
-    std::vector<std::uint32_t> us, vs, ids;
-    const std::uint64_t m = g.out.num_slots();
-    us.reserve(m);
-    vs.reserve(m);
-    for (std::uint64_t u = 0; u < g.n; ++u) {
-      const graph::SlotRange r = g.out.slots(static_cast<std::uint32_t>(u));
-      for (std::uint64_t s = r.begin; s < r.end; ++s) {
-        const std::uint32_t t = g.out.targets[s];
-        if (!g.directed && t < u) continue;
-        us.push_back(static_cast<std::uint32_t>(u));
-        vs.push_back(t);
-        if (g.native) ids.push_back(g.native->slot_edge[s]);
-      }
-    }
-    py::Ref ulist = py::list_of_u32(us);
-    py::Ref vlist = py::list_of_u32(vs);
-    py::Ref idlist = g.native ? py::list_of_u32(ids) : py::none();
+    const graph::EdgeOrder edges = g.edges_in_order();
+    py::Ref ulist = py::list_of_u32(edges.u);
+    py::Ref vlist = py::list_of_u32(edges.v);
+    py::Ref idlist = g.native ? py::list_of_u32(edges.id) : py::none();
     return py::tuple_of({ulist.release(), vlist.release(), idlist.release()}).release();
   });
 }

@@ -25,7 +25,7 @@ TAMSEL_METHOD(method_betweenness) {
     const auto& g = graph_of(self);
     const auto column = py::unwrap(g.weight_slice(weight, false));
     const auto sources = py::unwrap(g.sources_or_all(std::move(given)));
-    const graph::Csr& rev = g.pred ? *g.pred : g.out;
+    const graph::Csr& rev = g.reverse_rows();
     const Vec<double> raw = py::without_gil(
         [&] { return algorithms::centrality::betweenness(g.out, rev, column, endpoints, sources); });
     return py::list_of_f64(raw).release();
@@ -59,7 +59,7 @@ TAMSEL_METHOD(method_closeness) {
     // directed converted graph: G._pred's order); hop counts do not depend on
     // the order of a row, so the unweighted searches use the rows as built.
     const graph::PathAdj rows = distance ? py::unwrap(g.path_adj(distance, true))
-                                         : graph::PathAdj{g.pred ? &*g.pred : &g.out, std::nullopt};
+                                         : graph::PathAdj{&g.reverse_rows(), std::nullopt};
     const auto sources = py::unwrap(g.sources_or_all(std::move(given)));
     auto values = py::without_gil(
         [&] { return centrality::closeness(*rows.csr, g.n, rows.weights, wf_improved, sources); });

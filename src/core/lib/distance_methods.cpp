@@ -27,7 +27,7 @@ TAMSEL_METHOD(method_bfs_stats) {
     const auto& g = graph_of(self);
     const std::vector<std::uint32_t> sources = py::unwrap(g.sources_or_all(std::move(given)));
     // Row order does not matter to these numbers, so `pred` is used as built.
-    const graph::Csr& rows = reverse && g.pred ? *g.pred : g.out;
+    const graph::Csr& rows = reverse ? g.reverse_rows() : g.out;
     const auto stats = py::without_gil([&] { return algorithms::distance::bfs_stats(rows, g.n, sources); });
     py::Ref list = py::new_list(static_cast<Py_ssize_t>(stats.size()));
     for (std::size_t i = 0; i < stats.size(); ++i) {

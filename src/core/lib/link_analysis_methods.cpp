@@ -33,7 +33,7 @@ TAMSEL_METHOD(method_pagerank) {
     }
     const auto forward = py::unwrap(g.weight_slice(weight, false));
     const auto reverse = py::unwrap(g.weight_slice(weight, true));
-    const graph::Csr& rev = g.pred ? *g.pred : g.out;
+    const graph::Csr& rev = g.reverse_rows();
     auto scores = py::without_gil([&] {
       return algorithms::link_analysis::pagerank(g.out, rev, g.n, forward, reverse, alpha, view(personalization),
                                                  view(nstart), view(dangling), max_iter, tol, return_previous);
