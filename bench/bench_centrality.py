@@ -280,12 +280,14 @@ def threads_section(thread_counts, sample, large_n, large_sample):
           " NX/core/T is the ratio per thread)")
     print(f"{'variant':28} {'graph':10} {'threads':>7} {'NetworkX':>10} {'rustworkx':>10} {'_core':>10}"
           f" {'NX/core':>9} {'NX/core/T':>9} {'rx/core':>9} {'core speed-up':>14}")
-    runs = [(algorithm, weighted, 2000, 10000, sample, 3)
+    # (algorithm, weighted, n, m, NetworkX's sources, repeats, with rustworkx)
+    runs = [(algorithm, weighted, 2000, 10000, sample, 3, True)
             for algorithm in ("betweenness", "edge_betweenness", "closeness", "harmonic")
             for weighted in (False, True)]
-    runs.append(("closeness", False, large_n, 5 * large_n, large_sample, 1))
+    # rustworkx runs one BFS per source: hours on one thread at this size.
+    runs.append(("closeness", False, large_n, 5 * large_n, large_sample, 1, False))
     graphs = {}
-    for algorithm, weighted, n, m, k, repeat in runs:
+    for algorithm, weighted, n, m, k, repeat, with_rx in runs:
         if (n, m) not in graphs:
             graphs[n, m] = add_weights(nx.gnm_random_graph(n, m, seed=1), seed=1)
         G = graphs[n, m]
@@ -298,7 +300,7 @@ def threads_section(thread_counts, sample, large_n, large_sample):
             core = thread_time("core", algorithm, t, weighted, n, m, repeat)
             base = base or core
             rxt = None
-            if rx is not None and not weighted and algorithm in RX_HAS:
+            if rx is not None and with_rx and not weighted and algorithm in RX_HAS:
                 rxt = thread_time("rx", algorithm, t, False, n, m, repeat)
             rx_cell = f"{rxt:10.4f}" if rxt is not None else f"{'-':>10}"
             rx_ratio = f"{rxt / core:9.2f}" if rxt is not None else f"{'-':>9}"
@@ -326,7 +328,18 @@ def pagerank_large(n, repeat):
 def main(argv=None):
     p = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     p.add_argument("--quick", action="store_true", help="graphs up to 10^4 nodes, small source samples")
+    p.add_argument("--threads-only", action="store_true", help="only the section by worker threads")
     args = p.parse_args(argv)
+    cores = os.cpu_count() or 1
+    thread_counts = sorted({1, 2, 4, cores} if args.quick else {1, 2, 4, 8, cores})
+
+    def by_threads():
+        threads_section(thread_counts, 100 if args.quick else 400, 2 * 10**4 if args.quick else 10**5,
+                        20 if args.quick else 10)
+
+    if args.threads_only:
+        by_threads()
+        return 0
     sizes = [10**3, 10**4] if args.quick else [10**3, 10**4, 10**5]
     repeat = 2 if args.quick else 3
     graphs = list(make_graphs(sizes))
@@ -342,10 +355,7 @@ def main(argv=None):
     nx_samples = {10**3: 100, 10**4: 20, 10**5: 5}
     closeness_harmonic(graphs[:2] if args.quick else graphs[:4], nx_samples, repeat)
     pagerank(graphs, repeat)
-    cores = os.cpu_count() or 1
-    thread_counts = sorted({1, 2, 4, cores} if args.quick else {1, 2, 4, 8, cores})
-    threads_section(thread_counts, 100 if args.quick else 400, 2 * 10**4 if args.quick else 10**5,
-                    20 if args.quick else 10)
+    by_threads()
     pagerank_large(10**5 if args.quick else 10**6, repeat)
     return 0
 
