@@ -22,6 +22,12 @@ NetworkX column is single-threaded, so NX/core at T threads divided by T is
 the ratio per thread. igraph
 runs with OMP_NUM_THREADS=1 unless it is set: its OpenMP threads spin for
 a large fraction of a second per call on a busy machine.
+
+The large PageRank section runs the default tolerance and one at which the
+iteration really runs (NetworkX stops when err < n * tol, so a large graph
+converges at once with the default), and prints the time of one iteration
+beside NetworkX's own SciPy loop, both taken from forced runs of k and 2k
+iterations so that the set-up cancels.
 """
 
 import argparse
@@ -308,21 +314,69 @@ def threads_section(thread_counts, sample, large_n, large_sample):
                   f" {nxt / core / t:9.1f} {rx_ratio} {base / core:14.2f}", flush=True)
 
 
+def scipy_loop(G):
+    """NetworkX's own SciPy power iteration (`_pagerank_scipy`, default
+    arguments) with its matrix set up once: run(k, tol) makes at most k
+    iterations and returns the number made."""
+    import numpy as np
+    import scipy as sp
+
+    N = len(G)
+    A = nx.to_scipy_sparse_array(G, nodelist=list(G), weight="weight", dtype=float)
+    S = A.sum(axis=1)
+    S[S != 0] = 1.0 / S[S != 0]
+    A = sp.sparse.dia_array((S.T, 0), shape=A.shape).tocsr() @ A
+    p = np.repeat(1.0 / N, N)
+    is_dangling = np.where(S == 0)[0]
+    alpha = 0.85
+
+    def run(k, tol):
+        x = np.repeat(1.0 / N, N)
+        for i in range(k):
+            xlast = x
+            x = alpha * (x @ A + sum(x[is_dangling]) * p) + (1 - alpha) * p
+            if np.absolute(x - xlast).sum() < N * tol:
+                return i + 1
+        return k
+    return run
+
+
+def per_iteration(run, k, repeat):
+    """Seconds per iteration: the difference of k and 2k forced iterations
+    (tolerance 0 never converges), so the set-up cancels."""
+    return (best_of(lambda: run(2 * k), repeat) - best_of(lambda: run(k), repeat)) / k
+
+
 def pagerank_large(n, repeat):
     print(f"\npagerank on a directed gnm graph, n={n}, {2 * n} edges (conversion excluded)")
     G = nx.gnm_random_graph(n, 2 * n, seed=5, directed=True)
     t = time.perf_counter()
     g = convert(G)
     conv = time.perf_counter() - t
-    core = best_of(lambda: g.pagerank(0.85, None, 100, 1e-6, None, None, None), repeat)
     nx.pagerank(nx.path_graph(3))
-    nxt = best_of(lambda: nx.pagerank(G), 1)
-    line = f"NetworkX {nxt:.3f} s, _core {core:.3f} s (NX/core {nxt / core:.1f}); build_graph {conv:.3f} s"
-    if rx:
-        R = rx.networkx_converter(G)
-        rxt = best_of(lambda: rx.pagerank(R), repeat)
-        line += f"; rustworkx {rxt:.3f} s (rx/core {rxt / core:.2f})"
-    print(line, flush=True)
+    loop = scipy_loop(G)
+    R = rx.networkx_converter(G) if rx else None
+    print(f"build_graph {conv:.3f} s; the test is err < n * tol")
+    print(f"{'tol':>8} {'iterations':>10} {'NetworkX':>10} {'rustworkx':>10} {'_core':>10} {'NX/core':>8}"
+          f" {'rx/core':>8}")
+    # The default tolerance stops a large graph after a few iterations (after
+    # one at 10^6 nodes: the error sum is below n * 1e-6 at once); 1e-10 makes
+    # the iteration run.
+    for tol in (1e-6, 1e-10):
+        iterations = loop(100, tol)
+        core = best_of(lambda: g.pagerank(0.85, None, 100, tol, None, None, None), repeat)
+        nxt = best_of(lambda: nx.pagerank(G, tol=tol), 1)
+        rxt = best_of(lambda: rx.pagerank(R, tol=tol), repeat) if R is not None else None
+        rx_cells = f"{rxt:10.4f}" if rxt is not None else f"{'-':>10}"
+        rx_ratio = f"{rxt / core:8.2f}" if rxt is not None else f"{'-':>8}"
+        print(f"{tol:8.0e} {iterations:10d} {nxt:10.4f} {rx_cells} {core:10.4f} {nxt / core:8.1f} {rx_ratio}",
+              flush=True)
+    k = 10
+    core_it = per_iteration(lambda i: g.pagerank(0.85, None, i, 0.0, None, None, None), k, repeat)
+    scipy_it = per_iteration(lambda i: loop(i, 0.0), k, repeat)
+    threads = os.environ.get("TAMSEL_NUM_THREADS", f"unset, {os.cpu_count()} processors")
+    print(f"per iteration: SciPy loop {scipy_it * 1e3:.3f} ms, _core {core_it * 1e3:.3f} ms"
+          f" (SciPy/core {scipy_it / core_it:.1f}; _core pool: TAMSEL_NUM_THREADS={threads})", flush=True)
 
 
 def main(argv=None):

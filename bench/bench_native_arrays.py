@@ -38,10 +38,10 @@ def best_of(fn, repeat):
 
 def main(argv=None):
     p = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    p.add_argument("--small", action="store_true", help="10^5 edges over 10^4 nodes")
+    p.add_argument("--quick", action="store_true", help="10^5 edges over 10^4 nodes")
     p.add_argument("--repeat", type=int, default=3)
     args = p.parse_args(argv)
-    edges, nodes = (10**5, 10**4) if args.small else (10**7, 10**6)
+    edges, nodes = (10**5, 10**4) if args.quick else (10**7, 10**6)
     src, dst, weights = arrays(edges, nodes)
     print(f"build_native_arrays: {edges} edges over {nodes} nodes, float64 weights")
     print(f"{'graph':12} {'seconds':>9} {'edges/s':>14}")

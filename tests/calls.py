@@ -98,6 +98,14 @@ POSITION = Kind("position", [
     (2**64 - 1, IndexError, OUT_OF_RANGE),
 ])
 
+SIGNED = Kind("signed", [
+    (2**63, OverflowError, None),
+    (-(2**63) - 1, OverflowError, None),
+    (1.0, TypeError, None),
+    ("0", TypeError, None),
+    (None, TypeError, None),
+], forms=[np.int64, _index_form])
+
 COUNT = Kind("count", [
     (-1, OverflowError, None),
     (2**64, OverflowError, None),
@@ -188,6 +196,13 @@ WEIGHT_ATTRS = Kind("weight_attrs", [
     ([("weight",)], ValueError, "expected tuple of length 2, but got tuple of length 1"),
 ], forms=[tuple, lambda v: [TupleSub(t) for t in v]])
 
+# Positions that may not repeat (indegrees_after's processed nodes).
+DISTINCT_POSITIONS = Kind("distinct_positions", POSITIONS.bad, POSITIONS.forms, POSITIONS.checked)
+
+# Edge endpoints of build_rx: positions compared with the node count later,
+# by the builder itself.
+EDGE_ENDS = Kind("edge_ends", POSITIONS.bad, POSITIONS.forms)
+
 FLAGS = Kind("flags", [
     ("ab", TypeError, None),
     (5, TypeError, SEQ.format("int")),
@@ -269,6 +284,18 @@ ENTRIES = [
         P("directed", FLAG, True),
         P("weight", NAME, "weight"),
     ]),
+    Entry("build_rx", [
+        P("n", COUNT, 5),
+        P("directed", FLAG, True),
+        P("src", EDGE_ENDS, [0, 1, 1, 4, 3]),
+        P("dst", EDGE_ENDS, [1, 2, 1, 0, 3]),
+        P("costs", FLOATS.opt(), [1.0, 2.5, 0.5, 4.0, 0.0]),
+    ], extra=[
+        ({"dst": [1, 2]}, ValueError, "edge arrays differ in length", False),
+        ({"costs": [1.0]}, ValueError, "edge arrays differ in length", False),
+        ({"src": [0, 1, 1, 5, 3]}, ValueError, "edge endpoint out of range", False),
+        ({"n": 2**32}, ValueError, "node count 4294967296 exceeds 4294967295", False),
+    ]),
     Entry("_py_sum", [
         P("values", FLOATS, [0.1, 0.2, 0.3, 1e16, -1e16]),
         P("compensated", FLAG, True),
@@ -326,6 +353,27 @@ ENTRIES = [
     Entry("CoreGraph.dijkstra_many", [
         P("sources", POSITIONS, [5, 1]), P("weight", WEIGHT.opt(), "weight"), P("cutoff", FLOAT.opt(), math.inf),
     ]),
+    Entry("CoreGraph.bfs_tree", [P("source", POSITION, 0), P("cutoff", FLOAT, 2.5), P("reverse", FLAG, True)],
+          graph="native"),
+    Entry("CoreGraph.reachable", [P("source", POSITION, 1), P("reverse", FLAG, True)]),
+    Entry("CoreGraph.bidirectional_dijkstra", [
+        P("source", POSITION, 0), P("target", POSITION, 4), P("weight", WEIGHT.opt(), "weight"),
+    ], graph="un"),
+    Entry("CoreGraph.bfs_edges", [P("source", POSITION, 0), P("depth_limit", SIGNED, 3), P("reverse", FLAG, True)],
+          graph="native"),
+    Entry("CoreGraph.dfs_forward", [P("starts", POSITIONS.opt(), [3, 0, 3]), P("depth_limit", SIGNED, 2)]),
+    Entry("CoreGraph.bidirectional_bfs", [P("source", POSITION, 0), P("target", POSITION, 4)], graph="native"),
+    Entry("CoreGraph.bfs_tree_many", [P("sources", POSITIONS, [2, 0, 2]), P("cutoff", FLOAT, 2.0)]),
+    Entry("CoreGraph.connected_components"),
+    Entry("CoreGraph.rx_scc"),
+    Entry("CoreGraph.rx_toposort"),
+    Entry("CoreGraph.rx_dijkstra", [P("source", POSITION, 1), P("goal", COUNT.opt(), 3)]),
+    Entry("CoreGraph.strongly_connected_components"),
+    Entry("CoreGraph.weakly_connected_components"),
+    Entry("CoreGraph.indegrees_after", [P("processed", DISTINCT_POSITIONS, [2, 0])], extra=[
+        ({"processed": [1, 0, 1]}, ValueError, "position 1 is repeated in processed", False),
+    ]),
+    Entry("CoreGraph.topological_generations"),
     Entry("CoreGraph.harmonic", [
         P("sources", POSITIONS, [2, 0, 2]),
         P("in_nbunch", FLAGS, From(lambda f: [i % 3 != 1 for i in range(len(f.g))])),
@@ -367,8 +415,9 @@ class Fixture:
             edges = [(u, v, d["weight"]) for u, v, d in self.G.edges(data=True)]
             self.g, _, _ = _core.build_native(edges, self.nodes, True, "weight")
         else:
+            # "__rx_cost__" (absent, so 1 per edge) is the cost column of rx_dijkstra.
             self.g = _core.build_graph(self.nodes, self.index, self.G._adj, self.G.is_directed(),
-                                       [("weight", 1)], False)
+                                       [("weight", 1), ("__rx_cost__", 1)], False)
 
 
 def resolve(value, f):

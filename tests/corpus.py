@@ -40,6 +40,15 @@ def convert(G, weights=("weight",), default=1):
     return g, nodes, index
 
 
+def convert_exact(G, weights=("weight",), default=1):
+    """`convert`, with G._pred's order loaded on directed graphs for walks
+    that follow in-edges in NetworkX's order."""
+    g, nodes, index = convert(G, weights, default)
+    if G.is_directed():
+        g.load_exact_pred(nodes, index, G._pred, [(w, default) for w in weights], G.is_multigraph())
+    return g, nodes, index
+
+
 def with_weights(G, kind, seed=0, attr="weight"):
     """A copy of G whose edges carry weights of the given kind."""
     H = G.copy()

@@ -69,6 +69,8 @@ def heavy(g):
         "harmonic(all)": lambda: g.harmonic(list(range(n)), [True] * n, None),
         "harmonic(weighted)": lambda: g.harmonic(list(range(n)), [i % 2 == 0 for i in range(n)], "weight"),
         "pagerank": lambda: g.pagerank(0.85, None, 200, 1e-10, None, "weight", None),
+        "bfs_tree_many(all)": lambda: g.bfs_tree_many(list(range(n)), math.inf),
+        "dfs_forward(all)": lambda: g.dfs_forward(None, n),
     }
     if g.has_exact_pred():  # a directed converted graph walks G._pred's order backwards
         calls["closeness(weighted)"] = lambda: g.closeness("weight", True, None)
@@ -119,7 +121,7 @@ def exact_readers(g):
     present: each raises NotImplementedError until the order is loaded."""
     calls = {
         "bfs_tree": lambda: g.bfs_tree(0, math.inf, reverse=True),
-        "bfs_edges": lambda: g.bfs_edges(0, None, reverse=True),
+        "bfs_edges": lambda: g.bfs_edges(0, len(g), reverse=True),
         "dijkstra_tree": lambda: g.dijkstra_tree(0, "weight", None, None, True),
         "bidirectional_bfs": lambda: g.bidirectional_bfs(0, 5),
     }

@@ -7,9 +7,21 @@ The heap figure is glibc's in-use count, or the address sanitizer's own
 count in the sanitizer run (where the leak check at exit also covers every
 native allocation). Each workload runs three rounds and the smallest growth
 counts: a leak grows every round, caches and free lists fill only once.
+
+Every reading is taken settled: after a garbage collection (no garbage
+waiting for the collector's next turn) and with the interpreter's type
+attribute cache emptied. That cache keeps a reference to the name of every
+lookup it missed, in one of 4096 slots chosen by the name's address; a C
+call such as PyObject_GetAttrString makes a fresh name each time. Where a
+freed name's address comes back at once (the interpreter's own allocator,
+glibc) the next name replaces it, but the sanitizer's allocator holds freed
+memory back, so every call fills another slot, some 70 bytes each, until the
+cache is full: a few thousand calls, far more than a warm-up, and the figure
+then depended on what ran before.
 """
 
 import ctypes
+import gc
 import sys
 
 import pytest
@@ -54,17 +66,35 @@ def blocks():
     return sys.getallocatedblocks()
 
 
+@pytest.fixture(scope="module", autouse=True)
+def frozen_heap():
+    # The objects alive before these tests are left out of the collections
+    # below (each then scans only what the calls made), and kept.
+    gc.collect()
+    gc.freeze()
+    yield
+    gc.unfreeze()
+
+
+def settled():
+    """(interpreter blocks, heap bytes) with no garbage and no cached lookups."""
+    gc.collect()
+    sys._clear_type_cache()
+    return blocks(), HEAP() if HEAP else 0
+
+
 def growth(call):
     """(smallest block growth, smallest heap growth) over the rounds."""
     for _ in range(CALLS // 3):
         call()
     block_growth, heap_growth = [], []
     for _ in range(ROUNDS):
-        b0, h0 = blocks(), HEAP() if HEAP else 0
+        b0, h0 = settled()
         for _ in range(CALLS):
             call()
-        block_growth.append(blocks() - b0)
-        heap_growth.append((HEAP() if HEAP else 0) - h0)
+        b1, h1 = settled()
+        block_growth.append(b1 - b0)
+        heap_growth.append(h1 - h0)
     return min(block_growth), min(heap_growth)
 
 

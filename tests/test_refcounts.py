@@ -388,10 +388,14 @@ POSITIONAL = [e for e in LIVE if any(p.kind in (POSITION, POSITIONS) or p.kind.n
 @pytest.mark.parametrize("entry", POSITIONAL, ids=repr)
 def test_plain_positions_beyond_the_small_ints(entry):
     f = Fixture("big")
+    # Backward walks (reverse searches, bidirectional searches) need the exact order.
+    f.g.load_exact_pred(f.nodes, f.index, f.G._pred, [("weight", 1)])
     fn, args = target(entry, f), valid_args(entry, f)
     for i, p in enumerate(entry.params):
         if p.kind is POSITION:
             args[i] = fresh_int(257 + i)
+        elif p.kind.name == "distinct_positions":
+            args[i] = [fresh_int(x) for x in (299, 257, 260)]
         elif p.kind.name.endswith("positions"):
             args[i] = [fresh_int(x) for x in (299, 257, 299, 260)]
     outcome = checked_call(lambda: fn(*args), args)

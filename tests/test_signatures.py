@@ -76,7 +76,9 @@ def compiles(body):
         path = os.path.join(tmp, "case.cpp")
         with open(path, "w") as f:
             f.write(PRELUDE + body)
-        cmd = [CXX, "-std=c++20", "-fsyntax-only", f"-I{os.path.join(ROOT, 'src', 'core')}",
+        # The sanitizer build compiles the same headers with
+        # -fsanitize=undefined, under which fewer library calls are constant.
+        cmd = [CXX, "-std=c++20", "-fsyntax-only", "-fsanitize=undefined", f"-I{os.path.join(ROOT, 'src', 'core')}",
                f"-I{sysconfig.get_paths()['include']}", "-DPy_LIMITED_API=0x030B0000", path]
         return subprocess.run(cmd, capture_output=True, text=True)
 

@@ -1,43 +1,118 @@
 """Writes src/core/graph/escape_table.inc: the code point ranges that a quoted
 attribute name writes as \\u{...}: characters that are not printable, and
-grapheme-extending marks. Run with the interpreter whose Unicode data is wanted."""
+characters with the Unicode property Grapheme_Extend.
+
+No list is written by hand. Two sources, which must agree:
+  * the Unicode Character Database file DerivedCoreProperties.txt (Debian's
+    `unicode-data` package puts it in /usr/share/unicode), whose
+    Grapheme_Extend lines give the grapheme extenders;
+  * a unicodedata module of the wanted Unicode version, giving the general
+    categories (printability) and, where it is `unicodedataplus`, the
+    Grapheme_Cluster_Break and Emoji_Modifier properties, from which UAX #29
+    defines Grapheme_Cluster_Break=Extend as Grapheme_Extend or Emoji_Modifier.
+Where the file is older than the module, every character it cannot know (newer
+than the file's version) is checked not to extend graphemes.
+
+Only needed to regenerate (not part of the project's setup):
+    apt-get install unicode-data
+    pip install --target /tmp/ucd unicodedataplus==15.1.0
+    PYTHONPATH=/tmp/ucd python tools/gen_escape_table.py src/core/graph/escape_table.inc
+"""
+import argparse
+import re
 import sys
-import unicodedata
 
-OTHER_GRAPHEME_EXTEND = [
-    (0x09BE, 0x09BE), (0x09D7, 0x09D7), (0x0B3E, 0x0B3E), (0x0B57, 0x0B57),
-    (0x0BBE, 0x0BBE), (0x0BD7, 0x0BD7), (0x0CC2, 0x0CC2), (0x0CD5, 0x0CD6),
-    (0x0D3E, 0x0D3E), (0x0D57, 0x0D57), (0x0DCF, 0x0DCF), (0x0DDF, 0x0DDF),
-    (0x1B35, 0x1B35), (0x200C, 0x200C), (0x302E, 0x302F), (0xFF9E, 0xFF9F),
-    (0x1133E, 0x1133E), (0x11357, 0x11357), (0x114B0, 0x114B0), (0x114BD, 0x114BD),
-    (0x115AF, 0x115AF), (0x1D165, 0x1D165), (0x1D16E, 0x1D172), (0xE0020, 0xE007F),
-]
+try:
+    import unicodedataplus as ucd
+except ImportError:  # categories only; the Extend cross-check is then skipped
+    import unicodedata as ucd
+
+MAX_CP = 0x10FFFF
 
 
-def escaped(cp):
-    ch = chr(cp)
-    if cp == 0x20:
-        return False
-    if not ch.isprintable():
+def read_property(path, name):
+    """Code points listed under `name` in a UCD property file, and the file's version."""
+    version, points = None, set()
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            if version is None:
+                m = re.match(r"#\s*\S+-(\d+\.\d+\.\d+)\.txt", line)
+                if m:
+                    version = m.group(1)
+            fields = line.split("#", 1)[0].split(";")
+            if len(fields) < 2 or fields[1].strip() != name:
+                continue
+            lo, _, hi = fields[0].strip().partition("..")
+            points.update(range(int(lo, 16), int(hi or lo, 16) + 1))
+    if version is None or not points:
+        sys.exit(f"{path}: no version line or no {name} entries")
+    return version, points
+
+
+def version_key(v):
+    return tuple(int(x) for x in v.split("."))
+
+
+def known_to(cp, file_version):
+    """The character existed in Unicode `file_version` (always true without ages)."""
+    if not hasattr(ucd, "age"):
         return True
-    if unicodedata.category(ch) in ("Mn", "Me"):
-        return True
-    return any(lo <= cp <= hi for lo, hi in OTHER_GRAPHEME_EXTEND)
+    age = ucd.age(chr(cp))
+    return age != "Unassigned" and version_key(age) <= version_key(file_version)[:2]
 
 
-ranges = []
-start = None
-for cp in range(0x110000 + 1):
-    e = cp <= 0x10FFFF and escaped(cp)
-    if e and start is None:
-        start = cp
-    elif not e and start is not None:
-        ranges.append((start, cp - 1))
-        start = None
+def grapheme_extend(path):
+    file_version, extend = read_property(path, "Grapheme_Extend")
+    module_version = ucd.unidata_version
+    if version_key(module_version) < version_key(file_version):
+        sys.exit(f"the categories are Unicode {module_version}, older than {path} ({file_version})")
+    newer = version_key(module_version) > version_key(file_version)
+    if newer and not hasattr(ucd, "age"):
+        sys.exit(f"{path} is Unicode {file_version}, the categories {module_version}: "
+                 "install unicodedataplus to check the characters in between")
+    problems = []
+    for cp in range(MAX_CP + 1):
+        ch = chr(cp)
+        in_file = cp in extend
+        if hasattr(ucd, "grapheme_cluster_break"):
+            by_gcb = ucd.grapheme_cluster_break(ch) == "Extend" and not ucd.is_emoji_modifier(ch)
+            if by_gcb != in_file and (in_file or not newer or known_to(cp, file_version)):
+                problems.append(f"U+{cp:04X}: Grapheme_Extend {in_file}, Grapheme_Cluster_Break {by_gcb}")
+            if by_gcb and not in_file:
+                extend.add(cp)  # a newer extender the file cannot list
+        if ucd.category(ch) in ("Mn", "Me") and not in_file and known_to(cp, file_version):
+            problems.append(f"U+{cp:04X}: {ucd.category(ch)} but not Grapheme_Extend")
+    if problems:
+        sys.exit("sources disagree:\n" + "\n".join(problems[:50]))
+    return extend
 
-with open(sys.argv[1], "w") as f:
-    f.write(f"// Generated by tools/gen_escape_table.py (Unicode {unicodedata.unidata_version}).\n")
-    f.write("// Inclusive code point ranges written as \\u{...} in quoted names.\n")
-    for lo, hi in ranges:
-        f.write(f"{{0x{lo:X}, 0x{hi:X}}},\n")
-print(len(ranges), "ranges")
+
+def printable(cp):
+    # Python's str.isprintable: everything but Cc, Cf, Cs, Co, Cn, Zl, Zp and
+    # Zs other than the ASCII space.
+    return cp == 0x20 or ucd.category(chr(cp)) not in ("Cc", "Cf", "Cs", "Co", "Cn", "Zl", "Zp", "Zs")
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("out")
+    ap.add_argument("--ucd-dir", default="/usr/share/unicode")
+    args = ap.parse_args()
+    extend = grapheme_extend(f"{args.ucd_dir}/DerivedCoreProperties.txt")
+    ranges, start = [], None
+    for cp in range(MAX_CP + 2):
+        e = cp <= MAX_CP and (cp in extend or not printable(cp))
+        if e and start is None:
+            start = cp
+        elif not e and start is not None:
+            ranges.append((start, cp - 1))
+            start = None
+    with open(args.out, "w") as f:
+        f.write(f"// Generated by tools/gen_escape_table.py (Unicode {ucd.unidata_version}).\n")
+        f.write("// Inclusive code point ranges written as \\u{...} in quoted names.\n")
+        for lo, hi in ranges:
+            f.write(f"{{0x{lo:X}, 0x{hi:X}}},\n")
+    print(len(ranges), "ranges")
+
+
+main()

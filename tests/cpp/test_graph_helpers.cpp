@@ -64,11 +64,11 @@ void edge_ids() {
 
 void sources() {
   const CoreGraph g = graph({{}, {}, {}}, false);
-  expect(g.sources_or_all(std::nullopt).value() == std::vector<std::uint32_t>{0, 1, 2}, "all sources");
-  expect(g.sources_or_all(std::vector<std::uint32_t>{}).value().empty(), "empty source list");
-  expect(g.sources_or_all(std::vector<std::uint32_t>{2, 2, 0}).value() == std::vector<std::uint32_t>{2, 2, 0},
+  expect(g.sources_or_all(std::nullopt).value() == tamsel::Vec<std::uint32_t>{0, 1, 2}, "all sources");
+  expect(g.sources_or_all(tamsel::Vec<std::uint32_t>{}).value().empty(), "empty source list");
+  expect(g.sources_or_all(tamsel::Vec<std::uint32_t>{2, 2, 0}).value() == tamsel::Vec<std::uint32_t>{2, 2, 0},
          "order and duplicates kept");
-  auto bad = g.sources_or_all(std::vector<std::uint32_t>{0, 3});
+  auto bad = g.sources_or_all(tamsel::Vec<std::uint32_t>{0, 3});
   expect(!bad.ok() && bad.error().kind == tamsel::ErrorKind::Index &&
              message(bad.error()) == "node index out of range",
          "out-of-range source");
@@ -117,8 +117,8 @@ void quoted() {
 }
 
 void degrees() {
-  expect(graph({{0, 1}, {0}}, false).degrees() == std::vector<std::uint64_t>{3, 1}, "undirected self-loop counts twice");
-  expect(graph({{1}, {1}}, true).degrees() == std::vector<std::uint64_t>{1, 3}, "directed in + out");
+  expect(graph({{0, 1}, {0}}, false).degrees() == tamsel::Vec<std::uint64_t>{3, 1}, "undirected self-loop counts twice");
+  expect(graph({{1}, {1}}, true).degrees() == tamsel::Vec<std::uint64_t>{1, 3}, "directed in + out");
   expect(graph({{0, 0}}, false).number_of_edges() == 1, "two loop slots on one node count once");
 }
 

@@ -14,7 +14,7 @@ namespace tamsel::algorithms::distance {
 using traversal::DijkstraState;
 using traversal::Lengths;
 
-std::vector<std::optional<Lengths>> dijkstra_many(const graph::Csr& csr, std::uint64_t n,
+Vec<std::optional<Lengths>> dijkstra_many(const graph::Csr& csr, std::uint64_t n,
                                                   std::span<const std::uint32_t> sources,
                                                   std::optional<std::span<const double>> weights,
                                                   std::optional<double> cutoff) {

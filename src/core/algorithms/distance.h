@@ -13,7 +13,6 @@
 #include <cstdint>
 #include <optional>
 #include <span>
-#include <vector>
 
 #include "algorithms/dijkstra.h"
 #include "graph/core_graph.h"
@@ -71,7 +70,7 @@ BfsStats bfs_stats_reference(const graph::Csr& csr, std::uint64_t n, std::uint32
 // caller) over `csr` with the column and cutoff, on the pool with one
 // DijkstraState per piece. Entry i is the settled nodes and distances of
 // sources[i], or nullopt where that search met NegativeCycle.
-std::vector<std::optional<traversal::Lengths>> dijkstra_many(
+Vec<std::optional<traversal::Lengths>> dijkstra_many(
     const graph::Csr& csr, std::uint64_t n, std::span<const std::uint32_t> sources,
     std::optional<std::span<const double>> weights, std::optional<double> cutoff);
 
@@ -81,7 +80,7 @@ struct StatsEntry {
 };
 
 struct DijkstraStats {
-  std::vector<std::optional<StatsEntry>> entries;  // nullopt: NegativeCycle
+  Vec<std::optional<StatsEntry>> entries;  // nullopt: NegativeCycle
   std::optional<double> total;  // nullopt once any source met NegativeCycle
 };
 

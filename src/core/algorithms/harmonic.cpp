@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <limits>
 #include <optional>
-#include <vector>
 
 #include "algorithms/centrality.h"
 #include "algorithms/dijkstra.h"
@@ -37,7 +36,7 @@ Result<HarmonicSums> harmonic(const graph::Csr& out, std::uint64_t n, std::optio
   HarmonicSums r{Vec<double>(n, 0.0), Vec<std::uint8_t>(n, 0)};
   // At most `batch` per-source lists exist at once.
   const std::size_t batch = std::max<std::size_t>(4 * parallel::num_threads(), 1);
-  std::vector<Reached> found(std::min(batch, sources.size()));
+  Vec<Reached> found(std::min(batch, sources.size()));
   // 1 / d for hop level d, made as levels appear: the same double as
   // dividing by the level each time.
   Vec<double> inverse{0.0};

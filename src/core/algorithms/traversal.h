@@ -8,7 +8,6 @@
 
 #include <cstdint>
 #include <span>
-#include <vector>
 
 #include "graph/core_graph.h"
 #include "support/alloc.h"
@@ -44,11 +43,57 @@ void bfs_lengths_into(const graph::Csr& csr, std::uint64_t n, std::size_t source
 
 // bfs_lengths for every entry of `sources` (each < n, checked by the caller),
 // run on the worker pool; entry i is the search from sources[i].
-std::vector<BfsLengths> bfs_many(const graph::Csr& csr, std::uint64_t n, std::span<const std::uint32_t> sources,
+Vec<BfsLengths> bfs_many(const graph::Csr& csr, std::uint64_t n, std::span<const std::uint32_t> sources,
                                  double cutoff);
 
 // BFS and DFS edge orders.
 
+// Tree edges (parents[i], children[i]) in emission order.
+struct EdgeList {
+  Vec<std::uint32_t> parents;
+  Vec<std::uint32_t> children;
+};
+
+// The tree edges of NetworkX's generic_bfs_edges from `source` over the
+// rows of `csr` (n nodes): levels of depth 0 to depth_limit - 1 are
+// expanded (depth_limit <= 0: no edges), parents in discovery order, each
+// parent's children in slot order; the walk returns once all n nodes are
+// seen. Preconditions (internal failure otherwise): source < n, targets < n.
+EdgeList bfs_edges(const graph::Csr& csr, std::uint64_t n, std::uint32_t source, std::int64_t depth_limit);
+
+// The edges of NetworkX's dfs_edges with a depth limit over the rows of
+// `csr`, from each entry of `starts` in turn (each < n, checked by the
+// caller): a start already seen is skipped; a new start emits the marker
+// pair (s, s) and then its tree edges. A node on the path at depth
+// depth_limit (a start has depth 1) is not expanded, but its unseen
+// successors are emitted and marked seen. The walk keeps its frames on an
+// explicit stack (no recursion): deep graphs cannot exhaust the call stack.
+EdgeList dfs_forward(const graph::Csr& csr, std::uint64_t n, std::span<const std::uint32_t> starts,
+                     std::int64_t depth_limit);
+
 // Connected components.
+
+// A partition of the nodes into components, flat: component k is
+// members[starts[k] .. starts[k+1]). starts has one entry more than there
+// are components (starts[0] = 0, the last = members.size()).
+struct Components {
+  Vec<std::uint32_t> members;
+  Vec<std::uint64_t> starts;
+
+  std::size_t count() const { return starts.empty() ? 0 : starts.size() - 1; }
+  std::span<const std::uint32_t> component(std::size_t k) const {
+    return {members.data() + starts[k], static_cast<std::size_t>(starts[k + 1] - starts[k])};
+  }
+};
+
+// NetworkX's connected_components over the rows of `out` (n nodes), and with
+// `also` given, over the rows of `out` followed by those of `also` (the
+// weakly connected components walk successors, then predecessors). Start
+// nodes in position order; members in breadth-first discovery order, start
+// node first, so components come ordered by their smallest position. The
+// graph's direction is not looked at. Runs on the calling thread.
+// Preconditions (internal failure otherwise): both Csrs have n rows and
+// targets below n.
+Components connected_components(const graph::Csr& out, const graph::Csr* also, std::uint64_t n);
 
 }  // namespace tamsel::algorithms::traversal

@@ -8,10 +8,10 @@
 
 namespace tamsel::graph {
 
-Result<std::vector<std::uint32_t>> CoreGraph::sources_or_all(
-    std::optional<std::vector<std::uint32_t>> sources) const {
+Result<Vec<std::uint32_t>> CoreGraph::sources_or_all(
+    std::optional<Vec<std::uint32_t>> sources) const {
   if (!sources) {
-    std::vector<std::uint32_t> all(n);
+    Vec<std::uint32_t> all(n);
     for (std::uint64_t i = 0; i < n; ++i) all[i] = static_cast<std::uint32_t>(i);
     return all;
   }
@@ -54,8 +54,8 @@ Result<PathAdj> CoreGraph::path_adj(const std::optional<std::string>& weight, bo
   return PathAdj{&exact->csr, std::span<const double>(it->second)};
 }
 
-std::vector<std::uint64_t> CoreGraph::degrees() const {
-  std::vector<std::uint64_t> deg(n);
+Vec<std::uint64_t> CoreGraph::degrees() const {
+  Vec<std::uint64_t> deg(n);
   for (std::uint64_t v = 0; v < n; ++v) {
     const auto u = static_cast<std::uint32_t>(v);
     std::uint64_t d = out.offsets[v + 1] - out.offsets[v];
@@ -169,7 +169,7 @@ Csr counting_transpose(const Csr& out, Vec<std::uint64_t>& pred_slot) {
 }
 
 CoreGraph assemble_converted(std::uint64_t n, bool directed, Csr out,
-                             std::vector<std::pair<std::string, Weights>> columns) {
+                             Vec<std::pair<std::string, Weights>> columns) {
   CoreGraph g;
   g.n = n;
   g.directed = directed;

@@ -11,7 +11,6 @@
 #include <string>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 #include "graph/set_once.h"
 #include "support/alloc.h"
@@ -72,7 +71,7 @@ struct EdgeAttr {
 struct NativeEdges {
   Vec<std::uint32_t> src;
   Vec<std::uint32_t> dst;
-  std::vector<EdgeAttr> attrs;      // in order of first appearance
+  Vec<EdgeAttr> attrs;      // in order of first appearance
   Vec<std::uint32_t> slot_edge;     // edge id of every slot of `out`
 };
 
@@ -111,8 +110,8 @@ struct CoreGraph {
   // All positions 0..n-1 when `sources` is absent; else `sources` unchanged
   // after checking every entry against n (IndexError on the first one at or
   // beyond n).
-  Result<std::vector<std::uint32_t>> sources_or_all(
-      std::optional<std::vector<std::uint32_t>> sources) const;
+  Result<Vec<std::uint32_t>> sources_or_all(
+      std::optional<Vec<std::uint32_t>> sources) const;
 
   // The weight column `name`, aligned with the reverse rows when `pred_side`
   // (pred of a directed graph, out of an undirected one). Absent name: no
@@ -125,7 +124,7 @@ struct CoreGraph {
   Result<PathAdj> path_adj(const std::optional<std::string>& weight, bool reverse) const;
 
   // NetworkX degrees in slots: self-loops count twice; directed = in + out.
-  std::vector<std::uint64_t> degrees() const;
+  Vec<std::uint64_t> degrees() const;
 
   // The rows of a backward walk whose row order does not matter: `pred` (as
   // built, ascending by source) of a directed graph, `out` of an undirected
@@ -164,6 +163,6 @@ Csr counting_transpose(const Csr& out, Vec<std::uint64_t>& pred_slot);
 // directed graph gets its predecessor rows by the counting transpose and
 // every column its values aligned with them.
 CoreGraph assemble_converted(std::uint64_t n, bool directed, Csr out,
-                             std::vector<std::pair<std::string, Weights>> columns);
+                             Vec<std::pair<std::string, Weights>> columns);
 
 }  // namespace tamsel::graph

@@ -116,7 +116,7 @@ TAMSEL_METHOD_NOARGS(method_native_edges) {
 TAMSEL_METHOD_NOARGS(method_attribute_names) {
   return py::frame([&] {
     const auto& g = graph_of(self);
-    std::vector<std::string_view> names;
+    Vec<std::string_view> names;
     for (const auto& [name, w] : g.weights) names.push_back(name);
     std::stable_sort(names.begin(), names.end());  // by UTF-8 bytes
     py::Ref list = py::new_list(static_cast<Py_ssize_t>(names.size()));

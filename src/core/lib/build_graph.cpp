@@ -22,17 +22,17 @@ TAMSEL_FUNCTION(fn_build_graph) {
     PyObject* index = py::to_dict(a[1], "index");
     PyObject* succ = a[2];
     const bool directed = py::to_flag(a[3], "directed");
-    const std::vector<Attr> attrs = to_attrs(a[4], "weight_attrs");
+    const Vec<Attr> attrs = to_attrs(a[4], "weight_attrs");
     const bool multigraph = py::to_flag_or(a[5], "multigraph", false);
 
     if (static_cast<std::uint64_t>(PyList_Size(nodes)) > MAX_NODES)
       py::raise(PyExc_NotImplementedError, "graph has too many nodes");
-    std::vector<Flags> flags(attrs.size());
+    Vec<Flags> flags(attrs.size());
     const NodeIndex node_index(nodes, index);
     AdjRows rows = read_adj(nodes, node_index, succ, attrs, flags, multigraph);
-    const std::vector<std::string> names = attr_names(attrs);
+    const Vec<std::string> names = attr_names(attrs);
 
-    std::vector<std::pair<std::string, graph::Weights>> columns;
+    Vec<std::pair<std::string, graph::Weights>> columns;
     columns.reserve(attrs.size());
     for (std::size_t k = 0; k < attrs.size(); ++k) {
       graph::Weights w;

@@ -25,7 +25,7 @@ TAMSEL_METHOD(method_bfs_stats) {
     auto given = py::to_opt_u32_list(a[0], "sources");
     const bool reverse = py::to_flag_or(a[1], "reverse", false);
     const auto& g = graph_of(self);
-    const std::vector<std::uint32_t> sources = py::unwrap(g.sources_or_all(std::move(given)));
+    const Vec<std::uint32_t> sources = py::unwrap(g.sources_or_all(std::move(given)));
     // Row order does not matter to these numbers, so `pred` is used as built.
     const graph::Csr& rows = reverse ? g.reverse_rows() : g.out;
     const auto stats = py::without_gil([&] { return algorithms::distance::bfs_stats(rows, g.n, sources); });

@@ -16,7 +16,7 @@ TAMSEL_METHOD(method_load_exact_pred) {
     PyObject* nodes = py::to_list(a[0], "nodes");
     PyObject* index = py::to_dict(a[1], "index");
     PyObject* pred = a[2];
-    const std::vector<Attr> attrs = to_attrs(a[3], "weight_attrs");
+    const Vec<Attr> attrs = to_attrs(a[3], "weight_attrs");
     const bool multigraph = py::to_flag_or(a[4], "multigraph", false);
 
     // The cache is the graph's only mutable part, so it is reached through
@@ -26,12 +26,12 @@ TAMSEL_METHOD(method_load_exact_pred) {
     if (static_cast<std::uint64_t>(PyList_Size(nodes)) != g.n)
       py::raise(PyExc_ValueError, "node list does not match this graph");
 
-    std::vector<Flags> flags(attrs.size());  // read_adj updates them; not kept
+    Vec<Flags> flags(attrs.size());  // read_adj updates them; not kept
     const NodeIndex node_index(nodes, index);
     AdjRows rows = read_adj(nodes, node_index, pred, attrs, flags, multigraph);
     if (rows.csr.num_slots() != g.out.num_slots())
       py::raise(PyExc_ValueError, "predecessors do not match this graph");
-    const std::vector<std::string> names = attr_names(attrs);
+    const Vec<std::string> names = attr_names(attrs);
 
     graph::ExactPred exact{std::move(rows.csr), {}};
     for (std::size_t k = 0; k < attrs.size(); ++k)

@@ -9,7 +9,7 @@ namespace {
 using PagerankSig = py::Signature<"CoreGraph", "pagerank($self, alpha, personalization, max_iter, tol, nstart, weight, dangling, return_previous=False)",
     "PageRank scores in node order, or `None` if it didn't converge.">;
 
-using OptVector = std::optional<std::vector<double>>;
+using OptVector = std::optional<Vec<double>>;
 
 std::optional<std::span<const double>> view(const OptVector& v) {
   if (!v) return std::nullopt;

@@ -16,6 +16,7 @@ extern const PyMethodDef row_build_graph;
 extern const PyMethodDef row_core_graph_from_bytes;
 extern const PyMethodDef row_build_native;
 extern const PyMethodDef row_build_native_arrays;
+extern const PyMethodDef row_build_rx;  // rx_methods.cpp
 extern const PyMethodDef row_py_sum;
 
 // Pickling (serialize.cpp) and the exact predecessor order (exact_pred.cpp).
@@ -40,6 +41,16 @@ extern const PyMethodDef row_weight_mixed;
 extern const PyMethodDef row_bfs_lengths;
 extern const PyMethodDef row_dijkstra_lengths;
 extern const PyMethodDef row_bfs_many;
+extern const PyMethodDef row_connected_components;
+extern const PyMethodDef row_bfs_edges;
+extern const PyMethodDef row_dfs_forward;
+
+// Paths (paths_methods.cpp).
+extern const PyMethodDef row_bfs_tree;
+extern const PyMethodDef row_reachable;
+extern const PyMethodDef row_bidirectional_dijkstra;
+extern const PyMethodDef row_bidirectional_bfs;
+extern const PyMethodDef row_bfs_tree_many;
 
 // Distance (distance_methods.cpp).
 extern const PyMethodDef row_bfs_stats;
@@ -54,5 +65,16 @@ extern const PyMethodDef row_harmonic;
 
 // Link analysis (link_analysis_methods.cpp).
 extern const PyMethodDef row_pagerank;
+
+// Searches in rustworkx order (rx_methods.cpp).
+extern const PyMethodDef row_rx_scc;
+extern const PyMethodDef row_rx_toposort;
+extern const PyMethodDef row_rx_dijkstra;
+
+// Directed components and topological generations (directed_methods.cpp).
+extern const PyMethodDef row_strongly_connected_components;
+extern const PyMethodDef row_weakly_connected_components;
+extern const PyMethodDef row_indegrees_after;
+extern const PyMethodDef row_topological_generations;
 
 }  // namespace tamsel::lib

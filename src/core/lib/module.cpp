@@ -45,6 +45,7 @@ int exec(PyObject* module) {
       row_core_graph_from_bytes,
       row_build_native,
       row_build_native_arrays,
+      row_build_rx,
       row_py_sum,
       {nullptr, nullptr, 0, nullptr},
   };

@@ -116,9 +116,9 @@ std::uint32_t NodeIndex::lookup(PyObject* v) const {
   return pos;
 }
 
-std::vector<Attr> to_attrs(PyObject* o, const char* param) {
+Vec<Attr> to_attrs(PyObject* o, const char* param) {
   return py::noted(param, [&] {
-    std::vector<Attr> attrs;
+    Vec<Attr> attrs;
     py::for_each_in_sequence(
         o,
         [](PyObject* item, void* ctx) {
@@ -128,7 +128,7 @@ std::vector<Attr> to_attrs(PyObject* o, const char* param) {
             PyErr_Format(PyExc_ValueError, "expected tuple of length 2, but got tuple of length %zd", len);
             throw py::Error{};
           }
-          static_cast<std::vector<Attr>*>(ctx)->push_back(
+          static_cast<Vec<Attr>*>(ctx)->push_back(
               {py::Ref::borrow(PyTuple_GetItem(item, 0)), py::Ref::borrow(PyTuple_GetItem(item, 1))});
         },
         &attrs);
@@ -184,7 +184,7 @@ struct HeldRow {
   bool is_dict = false;
   Py_ssize_t start = 0;
   Py_ssize_t pos = 0;
-  std::vector<PyObject*> items;  // neighbour, data, neighbour, data, ... (owned)
+  Vec<PyObject*> items;  // neighbour, data, neighbour, data, ... (owned)
   py::Ref error_type, error_value, error_tb;  // the failed lookup of this row, if any
 
   HeldRow() = default;
@@ -219,7 +219,7 @@ struct HeldRow {
   // their memory is on its way when the walk reads them. Only exact dicts
   // with exact str names are looked at; nothing found is kept (the walk
   // looks every value up again in order and raises any error there).
-  void prefetch_attributes(const NodeIndex& index, const std::vector<Attr>& attrs) const {
+  void prefetch_attributes(const NodeIndex& index, const Vec<Attr>& attrs) const {
     if (!is_dict) return;
     for (std::size_t j = 0; j < items.size(); j += 2) index.prefetch(items[j]);
     for (const Attr& a : attrs)
@@ -241,7 +241,7 @@ struct HeldRow {
   // 3.14 keep it in an exact dict (after the object header, the used count
   // and a 64-bit tag); it is only ever prefetched, never dereferenced, so a
   // different layout costs speed, not correctness.
-  void prefetch_tables(const std::vector<Attr>& attrs) const {
+  void prefetch_tables(const Vec<Attr>& attrs) const {
     if (!is_dict || attrs.empty()) return;
     for (std::size_t j = 1; j < items.size(); j += 2) {
       PyObject* data = items[j];
@@ -277,8 +277,8 @@ struct HeldRow {
 
 struct RowWriter {
   const NodeIndex& index;
-  const std::vector<Attr>& attrs;
-  std::vector<Flags>& flags;
+  const Vec<Attr>& attrs;
+  Vec<Flags>& flags;
   bool multigraph;
   AdjRows& rows;
 
@@ -337,7 +337,7 @@ struct RowWriter {
 }  // namespace
 
 AdjRows read_adj(PyObject* nodes, const NodeIndex& index, PyObject* adj,
-                 const std::vector<Attr>& attrs, std::vector<Flags>& flags, bool multigraph) {
+                 const Vec<Attr>& attrs, Vec<Flags>& flags, bool multigraph) {
   const std::uint64_t n = index.size();
   AdjRows rows;
   rows.csr.offsets.reserve(n + 1);
@@ -395,8 +395,8 @@ AdjRows read_adj(PyObject* nodes, const NodeIndex& index, PyObject* adj,
   return rows;
 }
 
-std::vector<std::string> attr_names(const std::vector<Attr>& attrs) {
-  std::vector<std::string> names;
+Vec<std::string> attr_names(const Vec<Attr>& attrs) {
+  Vec<std::string> names;
   names.reserve(attrs.size());
   for (const Attr& a : attrs) names.push_back(py::as_str(a.name.get()));
   return names;

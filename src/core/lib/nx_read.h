@@ -5,10 +5,10 @@
 // (G._pred). What it reads becomes plain native data.
 #pragma once
 
-#include <vector>
 
 #include "graph/ptr_map.h"
 #include "lib/objects.h"
+#include "support/alloc.h"
 
 namespace tamsel::lib {
 
@@ -52,7 +52,7 @@ struct Attr {
 };
 
 // weight_attrs: a sequence (not a str) of 2-tuples.
-std::vector<Attr> to_attrs(PyObject* o, const char* param);
+Vec<Attr> to_attrs(PyObject* o, const char* param);
 
 struct Flags {
   bool all_int = true;
@@ -62,16 +62,16 @@ struct Flags {
 
 struct AdjRows {
   graph::Csr csr;
-  std::vector<Vec<double>> columns;  // one per attribute, one value per slot
+  Vec<Vec<double>> columns;  // one per attribute, one value per slot
 };
 
 // Walks adj[nodes[i]] for every node in list order into rows and columns,
 // updating `flags` (one per attribute).
 AdjRows read_adj(PyObject* nodes, const NodeIndex& index, PyObject* adj,
-                 const std::vector<Attr>& attrs, std::vector<Flags>& flags, bool multigraph);
+                 const Vec<Attr>& attrs, Vec<Flags>& flags, bool multigraph);
 
 // The attribute names as text (a str each, else the cast TypeError naming
 // str, without an argument note).
-std::vector<std::string> attr_names(const std::vector<Attr>& attrs);
+Vec<std::string> attr_names(const Vec<Attr>& attrs);
 
 }  // namespace tamsel::lib

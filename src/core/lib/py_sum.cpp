@@ -12,7 +12,7 @@ using PySumSig = py::Signature<"", "_py_sum(values, compensated)",
 TAMSEL_FUNCTION(fn_py_sum) {
   return py::frame([&] {
     auto a = PySumSig::bind(args, nargs, kwnames);
-    const std::vector<double> values = py::to_f64_list(a[0], "values");
+    const Vec<double> values = py::to_f64_list(a[0], "values");
     const bool compensated = py::to_flag(a[1], "compensated");
     return py::new_f64(compensated ? compensated_sum(values) : plain_sum(values)).release();
   });

@@ -6,17 +6,17 @@
 
 #include <cstdint>
 #include <string_view>
-#include <vector>
 
 #include "graph/core_graph.h"
 #include "native/edge_index.h"
+#include "support/alloc.h"
 
 namespace tamsel::native {
 
 struct Builder {
   Vec<std::uint32_t> src;        // first endpoint of each edge id, as given
   Vec<std::uint32_t> dst;        // second endpoint of each edge id, as given
-  std::vector<graph::EdgeAttr> attrs;  // one value and kind per edge id each
+  Vec<graph::EdgeAttr> attrs;  // one value and kind per edge id each
   EdgeIndex edge_index;          // (u, v), or (min, max) when undirected -> edge id
   StringMap<std::uint32_t> attr_index;  // name -> index into attrs
   bool directed = false;

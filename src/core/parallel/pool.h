@@ -13,7 +13,8 @@
 #include <optional>
 #include <type_traits>
 #include <utility>
-#include <vector>
+
+#include "support/alloc.h"
 
 namespace tamsel::parallel {
 
@@ -67,15 +68,15 @@ void for_each(std::size_t count, MakeScratch&& make_scratch, Body&& body) {
 
 // The same, collecting body's return values by index.
 template <class R, class MakeScratch, class Body>
-std::vector<R> map(std::size_t count, MakeScratch&& make_scratch, Body&& body) {
+Vec<R> map(std::size_t count, MakeScratch&& make_scratch, Body&& body) {
   if constexpr (std::is_default_constructible_v<R>) {
-    std::vector<R> out(count);
+    Vec<R> out(count);
     for_each(count, make_scratch, [&](auto& scratch, std::size_t i) { out[i] = body(scratch, i); });
     return out;
   } else {
-    std::vector<std::optional<R>> slots(count);
+    Vec<std::optional<R>> slots(count);
     for_each(count, make_scratch, [&](auto& scratch, std::size_t i) { slots[i].emplace(body(scratch, i)); });
-    std::vector<R> out;
+    Vec<R> out;
     out.reserve(count);
     for (auto& s : slots) out.push_back(std::move(*s));
     return out;

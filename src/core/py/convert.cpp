@@ -121,18 +121,27 @@ std::uint64_t to_position(PyObject* o, const char* name) {
   return noted(name, [&] { return as_u64(o); });
 }
 
-std::vector<std::uint32_t> to_u32_list(PyObject* o, const char* name) {
+std::int64_t to_i64(PyObject* o, const char* name) {
   return noted(name, [&] {
-    std::vector<std::uint32_t> out;
+    Ref index = own(PyNumber_Index(o));
+    long long v = PyLong_AsLongLong(index.get());
+    if (v == -1 && PyErr_Occurred()) throw Error{};
+    return static_cast<std::int64_t>(v);
+  });
+}
+
+Vec<std::uint32_t> to_u32_list(PyObject* o, const char* name) {
+  return noted(name, [&] {
+    Vec<std::uint32_t> out;
     if (!PyUnicode_Check(o) && PySequence_Check(o)) out.reserve(reserve_hint(o));
     for_each_in_sequence(
-        o, [](PyObject* item, void* ctx) { static_cast<std::vector<std::uint32_t>*>(ctx)->push_back(as_u32(item)); },
+        o, [](PyObject* item, void* ctx) { static_cast<Vec<std::uint32_t>*>(ctx)->push_back(as_u32(item)); },
         &out);
     return out;
   });
 }
 
-std::optional<std::vector<std::uint32_t>> to_opt_u32_list(PyObject* o, const char* name) {
+std::optional<Vec<std::uint32_t>> to_opt_u32_list(PyObject* o, const char* name) {
   if (!o || o == Py_None) return std::nullopt;
   return to_u32_list(o, name);
 }
@@ -146,18 +155,18 @@ std::optional<double> to_opt_f64(PyObject* o, const char* name) {
   return to_f64(o, name);
 }
 
-std::vector<double> to_f64_list(PyObject* o, const char* name) {
+Vec<double> to_f64_list(PyObject* o, const char* name) {
   return noted(name, [&] {
-    std::vector<double> out;
+    Vec<double> out;
     if (!PyUnicode_Check(o) && PySequence_Check(o)) out.reserve(reserve_hint(o));
     for_each_in_sequence(
-        o, [](PyObject* item, void* ctx) { static_cast<std::vector<double>*>(ctx)->push_back(as_f64(item)); },
+        o, [](PyObject* item, void* ctx) { static_cast<Vec<double>*>(ctx)->push_back(as_f64(item)); },
         &out);
     return out;
   });
 }
 
-std::optional<std::vector<double>> to_opt_f64_list(PyObject* o, const char* name) {
+std::optional<Vec<double>> to_opt_f64_list(PyObject* o, const char* name) {
   if (!o || o == Py_None) return std::nullopt;
   return to_f64_list(o, name);
 }
@@ -238,6 +247,12 @@ Ref list_of_u32(std::span<const std::uint32_t> v) {
   for (std::size_t i = 0; i < v.size(); ++i)
     PyList_SetItem(list.get(), static_cast<Py_ssize_t>(i), check(PyLong_FromUnsignedLong(v[i])));
   return list;
+}
+
+Ref pair_of_u32_lists(std::span<const std::uint32_t> first, std::span<const std::uint32_t> second) {
+  Ref a = list_of_u32(first);
+  Ref b = list_of_u32(second);
+  return tuple_of({a.release(), b.release()});
 }
 
 Ref list_of_u64(std::span<const std::uint64_t> v) {

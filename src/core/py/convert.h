@@ -9,7 +9,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "py/frame.h"
 #include "support/alloc.h"
@@ -41,12 +40,13 @@ void for_each_in_sequence(PyObject* o, void (*item)(PyObject*, void*), void* ctx
 
 // Conversion kinds (noted with the parameter name).
 std::uint64_t to_position(PyObject* o, const char* name);  // also "unsigned count"
-std::vector<std::uint32_t> to_u32_list(PyObject* o, const char* name);
-std::optional<std::vector<std::uint32_t>> to_opt_u32_list(PyObject* o, const char* name);
+std::int64_t to_i64(PyObject* o, const char* name);       // __index__, then signed 64-bit
+Vec<std::uint32_t> to_u32_list(PyObject* o, const char* name);
+std::optional<Vec<std::uint32_t>> to_opt_u32_list(PyObject* o, const char* name);
 double to_f64(PyObject* o, const char* name);
 std::optional<double> to_opt_f64(PyObject* o, const char* name);
-std::vector<double> to_f64_list(PyObject* o, const char* name);
-std::optional<std::vector<double>> to_opt_f64_list(PyObject* o, const char* name);
+Vec<double> to_f64_list(PyObject* o, const char* name);
+std::optional<Vec<double>> to_opt_f64_list(PyObject* o, const char* name);
 Vec<std::uint8_t> to_flag_list(PyObject* o, const char* name);  // a sequence of flags, 0 or 1 each
 bool to_flag(PyObject* o, const char* name);
 bool to_flag_or(PyObject* o, const char* name, bool absent);  // omitted -> `absent`
@@ -63,6 +63,7 @@ Ref new_f64(double v);
 Ref new_str(std::string_view utf8);
 Ref new_bytes(std::string_view data);
 Ref list_of_u32(std::span<const std::uint32_t> v);
+Ref pair_of_u32_lists(std::span<const std::uint32_t> first, std::span<const std::uint32_t> second);  // (list, list)
 Ref list_of_u64(std::span<const std::uint64_t> v);
 Ref list_of_f64(std::span<const double> v);
 Ref new_list(Py_ssize_t size);

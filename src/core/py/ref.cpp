@@ -3,7 +3,8 @@
 
 #include <atomic>
 #include <mutex>
-#include <vector>
+
+#include "support/alloc.h"
 
 namespace tamsel::py {
 namespace {
@@ -11,8 +12,8 @@ namespace {
 thread_local bool holds_gil = false;
 std::atomic<bool> pending{false};
 std::mutex queue_mutex;
-std::vector<PyObject*>& queue() {
-  static std::vector<PyObject*>* q = new std::vector<PyObject*>();  // never destroyed
+Vec<PyObject*>& queue() {
+  static Vec<PyObject*>* q = new Vec<PyObject*>();  // never destroyed
   return *q;
 }
 
@@ -32,7 +33,7 @@ void decref_or_defer(PyObject* p) noexcept {
 
 void apply_deferred_decrefs() noexcept {
   if (!pending.load(std::memory_order_acquire)) return;
-  std::vector<PyObject*> items;
+  Vec<PyObject*> items;
   {
     std::lock_guard<std::mutex> lock(queue_mutex);
     items.swap(queue());

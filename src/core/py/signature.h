@@ -26,6 +26,26 @@ struct Text {
 
 namespace signature_detail {
 
+// Character loops rather than std::string_view's find and compare, whose
+// library forms are not constant expressions under GCC's undefined-behaviour
+// sanitizer (it checks the pointers they pass to the character traits).
+constexpr std::size_t NOT_FOUND = static_cast<std::size_t>(-1);
+
+constexpr bool equal_at(std::string_view s, std::size_t at, std::string_view word) {
+  if (s.size() < at || s.size() - at < word.size()) return false;
+  for (std::size_t i = 0; i < word.size(); ++i)
+    if (s[at + i] != word[i]) return false;
+  return true;
+}
+
+constexpr std::size_t find(std::string_view s, std::string_view word) {
+  for (std::size_t at = 0; at < s.size(); ++at)
+    if (equal_at(s, at, word)) return at;
+  return NOT_FOUND;
+}
+
+constexpr bool equal(std::string_view a, std::string_view b) { return a.size() == b.size() && equal_at(a, 0, b); }
+
 constexpr bool is_identifier(std::string_view s) {
   if (s.empty() || (s[0] >= '0' && s[0] <= '9')) return false;
   for (char c : s)
@@ -52,24 +72,24 @@ struct Parsed {
   std::array<Param, MaxParams> params{};
 
   consteval explicit Parsed(std::string_view text) {
-    const std::size_t open = text.find('(');
-    if (open == std::string_view::npos || text.back() != ')') throw "a text signature is name(parameters)";
+    const std::size_t open = find(text, "(");
+    if (open == NOT_FOUND || text.back() != ')') throw "a text signature is name(parameters)";
     name = text.substr(0, open);
     if (!is_identifier(name)) throw "the signature's name is not an identifier";
     std::string_view rest = text.substr(open + 1, text.size() - open - 2);
     bool first = true;
     while (!rest.empty()) {
-      const std::size_t comma = rest.find(", ");
+      const std::size_t comma = find(rest, ", ");
       std::string_view item = rest.substr(0, comma);
-      rest = comma == std::string_view::npos ? std::string_view{} : rest.substr(comma + 2);
-      if (first && item == "$self") {
+      rest = comma == NOT_FOUND ? std::string_view{} : rest.substr(comma + 2);
+      if (first && equal(item, "$self")) {
         method = true;
         first = false;
         continue;
       }
       first = false;
-      const std::size_t eq = item.find('=');
-      const bool optional = eq != std::string_view::npos;
+      const std::size_t eq = find(item, "=");
+      const bool optional = eq != NOT_FOUND;
       const std::string_view pname = item.substr(0, eq);
       if (!is_identifier(pname)) throw "a parameter name is not an identifier";
       if (!optional && count > required) throw "a required parameter follows an optional one";
@@ -83,13 +103,13 @@ struct Parsed {
 // Number of parameters besides $self: one more than the commas, less one
 // for $self, none for "()".
 consteval std::size_t count_params(std::string_view text) {
-  const std::size_t open = text.find('(');
-  if (open == std::string_view::npos || text.size() < open + 2) throw "a text signature is name(parameters)";
+  const std::size_t open = find(text, "(");
+  if (open == NOT_FOUND || text.size() < open + 2) throw "a text signature is name(parameters)";
   const std::string_view inner = text.substr(open + 1, text.size() - open - 2);
   if (inner.empty()) return 0;
   std::size_t n = 1;
   for (char c : inner) n += c == ',';
-  return inner.starts_with("$self") ? n - 1 : n;
+  return equal_at(inner, 0, "$self") ? n - 1 : n;
 }
 
 // The parameter names, each ended by a NUL, one after another.

@@ -7,9 +7,9 @@
 #include <bit>
 #include <cstring>
 #include <string_view>
-#include <vector>
 
 #include "serialize/serialize.h"
+#include "support/alloc.h"
 
 namespace tamsel::serialize {
 namespace {
@@ -67,8 +67,8 @@ class Writer {
 
 // The entries of a string map in ascending byte order of their keys.
 template <class Map>
-std::vector<const typename Map::value_type*> sorted_entries(const Map& map) {
-  std::vector<const typename Map::value_type*> entries;
+Vec<const typename Map::value_type*> sorted_entries(const Map& map) {
+  Vec<const typename Map::value_type*> entries;
   entries.reserve(map.size());
   for (const auto& entry : map) entries.push_back(&entry);
   // string_view compares its chars as unsigned bytes, like memcmp.

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "support/alloc.h"
+
 namespace tamsel {
 
 // The per-process random key.
@@ -18,7 +20,10 @@ struct KeyedStringHash {
   std::size_t operator()(std::string_view s) const noexcept;
 };
 
+// Nodes and buckets come from the reporting allocator: the number of entries
+// follows the caller's attribute list.
 template <class V>
-using StringMap = std::unordered_map<std::string, V, KeyedStringHash, std::equal_to<>>;
+using StringMap = std::unordered_map<std::string, V, KeyedStringHash, std::equal_to<>,
+                                     ReportingAllocator<std::pair<const std::string, V>>>;
 
 }  // namespace tamsel

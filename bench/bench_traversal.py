@@ -1,0 +1,184 @@
+"""BFS and DFS edge orders, BFS trees and bidirectional Dijkstra: tamsel._core against NetworkX.
+
+Prints seconds and ratios measured in one run (conversion not timed):
+
+- bfs_edges, dfs_forward and bfs_tree from one source of a random graph
+  (default 10^6 nodes, 2*10^6 edges) vs NetworkX's bfs_edges, dfs_edges and
+  bfs_predecessors (each consumed into a list); these methods return lists
+  of about 2n Python ints, so each is also compared with the same search in
+  C++ alone (bench/cpp/bare_traversal, built here with CMake) plus the cost
+  of making lists of those ints (array('I').tolist() of the same values);
+- bidirectional_dijkstra between opposite corners of a weighted grid
+  (default 1000 x 1000) vs NetworkX's bidirectional_dijkstra.
+
+The methods run on the calling thread (no pool). --quick uses 10^5 nodes and
+a 300 x 300 grid.
+"""
+
+import argparse
+import array
+import gc
+import math
+import os
+import pathlib
+import random
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+import networkx as nx
+
+ROOT = pathlib.Path(__file__).resolve().parents[1]
+
+
+def random_graph(n, m, seed):
+    rng = random.Random(seed)
+    edges = set()
+    while len(edges) < m:
+        u, v = rng.randrange(n), rng.randrange(n)
+        if u != v and (v, u) not in edges:
+            edges.add((u, v))
+    G = nx.Graph()
+    G.add_nodes_from(range(n))
+    G.add_edges_from(sorted(edges, key=lambda e: rng.random()))
+    return G
+
+
+def weighted_grid(side, seed):
+    rng = random.Random(seed)
+    G = nx.grid_2d_graph(side, side)
+    for _, _, d in G.edges(data=True):
+        d["weight"] = rng.choice([1, 2, 0.5, 1.5, 3])
+    return G
+
+
+def convert(G):
+    from tamsel import _core
+    nodes = list(G)
+    index = {v: i for i, v in enumerate(nodes)}
+    return _core.build_graph(nodes, index, G._adj, G.is_directed(), [("weight", 1)], False), nodes, index
+
+
+def best(fn, repeat):
+    """The best of `repeat` timings of fn(); its result is dropped after the
+    clock stops."""
+    t = math.inf
+    for _ in range(repeat):
+        gc.collect()
+        start = time.perf_counter()
+        result = fn()
+        t = min(t, time.perf_counter() - start)
+        del result
+    return t
+
+
+def bare_program():
+    """The path of bench/cpp/bare_traversal, built on first use, or None."""
+    cmake = shutil.which("cmake")
+    if not cmake:
+        return None
+    build = ROOT / "build" / "bench-cpp"
+    configure = [cmake, "-S", str(ROOT), "-B", str(build), "-DTAMSEL_CPP_BENCH=ON", "-DCMAKE_BUILD_TYPE=Release",
+                 f"-DPython_EXECUTABLE={sys.executable}"]
+    if shutil.which("ninja") and not (build / "CMakeCache.txt").exists():
+        configure += ["-G", "Ninja"]
+    try:
+        subprocess.run(configure, check=True, capture_output=True)
+        subprocess.run([cmake, "--build", str(build), "--target", "bare_traversal", "-j2"], check=True,
+                       capture_output=True)
+    except subprocess.CalledProcessError as e:
+        print("bare kernel build failed:", e.stderr.decode(errors="replace")[-2000:], file=sys.stderr)
+        return None
+    return build / "bare_traversal"
+
+
+def bare_times(program, g, mode, args):
+    """Kernel name -> best seconds of the C++ program on the rows of g."""
+    with tempfile.TemporaryDirectory() as tmp:
+        path = os.path.join(tmp, "graph.tms")
+        with open(path, "wb") as f:
+            f.write(g.__reduce__()[1][0])
+        out = subprocess.run([str(program), mode, path, *map(str, args)], check=True, capture_output=True, text=True,
+                             env=dict(os.environ, TAMSEL_NUM_THREADS="1")).stdout
+    return {name: float(sec) for name, sec in (line.split("\t") for line in out.splitlines())}
+
+
+def list_cost(lists, repeat):
+    """Seconds to make Python lists of these u32 values from native arrays."""
+    arrays = [array.array("I", values) for values in lists]
+    return best(lambda: [a.tolist() for a in arrays], repeat)
+
+
+def row(name, lib, seconds, ref=None):
+    ratio = "" if ref is None else f"{ref / seconds:8.1f}x"
+    print(f"{name:<48} {lib:<28} {seconds:10.4f} s {ratio}", flush=True)
+
+
+def main(argv=None):
+    p = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    p.add_argument("--quick", action="store_true", help="10^5 nodes and a 300 x 300 grid")
+    p.add_argument("--repeat", type=int, default=3, help="rounds per measurement, best kept")
+    args = p.parse_args(argv)
+    n, m = (10**5, 5 * 10**5) if args.quick else (10**6, 2 * 10**6)
+    side = 300 if args.quick else 1000
+    print(__doc__.splitlines()[0])
+    print(f"machine: {os.cpu_count()} logical processors; every search below runs on one thread")
+    print(f"{'':<48} {'library':<28} {'time':>12}  ratio (NetworkX / library)")
+    program = bare_program()
+
+    G = random_graph(n, m, seed=1)
+    g, nodes, index = convert(G)
+    s = 0
+    depth = len(G)
+    parents, children = g.bfs_edges(s, depth)
+    assert list(zip(parents, children)) == list(nx.bfs_edges(G, s))
+    dparents, dchildren = g.dfs_forward([s], depth)
+    assert list(zip(dparents[1:], dchildren[1:])) == list(nx.dfs_edges(G, s))
+    order, tparents = g.bfs_tree(s, math.inf)
+    assert list(zip(order[1:], tparents[1:])) == list(nx.bfs_predecessors(G, s))
+    bare = bare_times(program, g, "edges", [s, args.repeat]) if program else {}
+
+    label = f"random n={n} m={m}"
+    cases = [
+        ("bfs_edges", lambda: g.bfs_edges(s, depth), lambda: list(nx.bfs_edges(G, s)), "nx.bfs_edges",
+         [parents, children]),
+        ("dfs_forward", lambda: g.dfs_forward([s], depth), lambda: list(nx.dfs_edges(G, s)), "nx.dfs_edges",
+         [dparents, dchildren]),
+        ("bfs_tree", lambda: g.bfs_tree(s, math.inf), lambda: list(nx.bfs_predecessors(G, s)),
+         "nx.bfs_predecessors", [order, tparents]),
+    ]
+    for name, native, reference, ref_name, lists in cases:
+        t_nx = best(reference, 1 if not args.quick else args.repeat)
+        t_native = best(native, args.repeat)
+        row(f"{label} {name}", ref_name, t_nx)
+        row(f"{label} {name}", "tamsel", t_native, t_nx)
+        if name in bare:
+            t_lists = list_cost(lists, args.repeat)
+            floor = bare[name] + t_lists
+            row(f"{label} {name}", "bare C++ search", bare[name])
+            row(f"{label} {name}", "Python lists alone", t_lists)
+            print(f"{'':<48} tamsel / (bare + lists) = {t_native / floor:.3f}", flush=True)
+    del G, g, parents, children, dparents, dchildren, order, tparents
+    gc.collect()
+
+    G = weighted_grid(side, seed=2)
+    g, nodes, index = convert(G)
+    s, t = index[(0, 0)], index[(side - 1, side - 1)]
+    d, path = g.bidirectional_dijkstra(s, t, "weight")
+    d_nx, path_nx = nx.bidirectional_dijkstra(G, (0, 0), (side - 1, side - 1), weight="weight")
+    assert d == d_nx and [nodes[i] for i in path] == path_nx
+    label = f"grid {side}x{side} corner to corner"
+    t_nx = best(lambda: nx.bidirectional_dijkstra(G, (0, 0), (side - 1, side - 1), weight="weight"),
+                1 if not args.quick else args.repeat)
+    t_native = best(lambda: g.bidirectional_dijkstra(s, t, "weight"), args.repeat)
+    row(f"{label} bidirectional_dijkstra", "nx.bidirectional_dijkstra", t_nx)
+    row(f"{label} bidirectional_dijkstra", "tamsel", t_native, t_nx)
+    if program:
+        bare = bare_times(program, g, "bidir", [s, t, args.repeat])
+        row(f"{label} bidirectional_dijkstra", "bare C++ search", bare["bidirectional_dijkstra"])
+
+
+if __name__ == "__main__":
+    sys.exit(main())
