@@ -1,4 +1,5 @@
-"""Betweenness and PageRank: NetworkX against rustworkx, python-igraph and tamsel._core.
+"""Betweenness, edge betweenness, closeness, harmonic centrality and PageRank: NetworkX against
+rustworkx, python-igraph and tamsel._core.
 
 Graphs are seeded sparse Erdos-Renyi (gnm, 5 edges per node) and
 Barabasi-Albert (3 edges per new node) graphs at 10^3, 10^4 and 10^5 nodes,
@@ -11,9 +12,14 @@ Betweenness from every node takes NetworkX minutes to hours beyond 10^3
 nodes (and the other tools minutes at 10^5), so there a tool runs a sample of
 sources and its time is scaled by n / sample; such times carry a "~".
 rustworkx cannot restrict the sources and is run only where all sources are
-used (it has no weighted betweenness). The thread section runs the
-2000-node, 10^4-edge graph in subprocesses with TAMSEL_NUM_THREADS and
-RAYON_NUM_THREADS set, since both pools are fixed when first used. igraph
+used (it has no weighted betweenness, edge betweenness or closeness).
+Closeness and harmonic centrality over all nodes are timed the same way:
+NetworkX on a sample of sources, scaled per source ("~").
+The thread section runs the 2000-node, 10^4-edge graph (and closeness on a
+sparse 10^5-node graph) in subprocesses with TAMSEL_NUM_THREADS and
+RAYON_NUM_THREADS set, since both pools are fixed when first used; its
+NetworkX column is single-threaded, so NX/core at T threads divided by T is
+the ratio per thread. igraph
 runs with OMP_NUM_THREADS=1 unless it is set: its OpenMP threads spin for
 a large fraction of a second per call on a busy machine.
 
@@ -83,7 +89,7 @@ class Table:
 
     def __init__(self, title):
         print(f"\n{title}")
-        head = f"{'algorithm':22} {'graph':12} {'NetworkX':>10}"
+        head = f"{'algorithm':26} {'graph':12} {'NetworkX':>10}"
         for name, _ in PEERS:
             head += f" {name:>10}"
         head += f" {'_core':>10} {'NX/core':>9}"
@@ -103,7 +109,7 @@ class Table:
             t = parts(t)[0]
             return f"{'-':>{width}}" if t is None else f"{t / parts(core_time)[0]:{width}.1f}"
 
-        line = f"{algorithm:22} {graph:12} {cell(nx_time)}"
+        line = f"{algorithm:26} {graph:12} {cell(nx_time)}"
         for name, _ in PEERS:
             line += f" {cell(peer_times.get(name))}"
         line += f" {cell(core_time)} {ratio(nx_time, 9)}"
@@ -123,9 +129,29 @@ def conversions(graphs, repeat):
         print(f"{name:12} {' '.join(cells)}", flush=True)
 
 
-def betweenness(graphs, samples, repeat):
+# Node and edge betweenness: (title, row label, the _core call, NetworkX's,
+# rustworkx's (unweighted, all sources) and igraph's (edge betweenness: all
+# sources only)).
+BRANDES = {
+    "betweenness": (
+        "betweenness", "betweenness",
+        lambda g, w, sources: g.betweenness(w, False, sources),
+        lambda G, k, w: nx.betweenness_centrality(G, k=k, weight=w, seed=3),
+        lambda R: rx.betweenness_centrality(R),
+        lambda I, w, sources: I.betweenness(weights=w, sources=sources)),
+    "edge_betweenness": (
+        "edge betweenness", "edge betweenness",
+        lambda g, w, sources: g.edge_betweenness(w, sources),
+        lambda G, k, w: nx.edge_betweenness_centrality(G, k=k, weight=w, seed=3),
+        lambda R: rx.edge_betweenness_centrality(R),
+        lambda I, w, sources: I.edge_betweenness(weights=w)),
+}
+
+
+def brandes(algorithm, graphs, samples, repeat):
     """`samples[n]` = (NetworkX's source sample, the other tools' sample)."""
-    table = Table("betweenness (all sources, or a source sample scaled by n / sample: ~)")
+    title, label, core_run, nx_run, rx_run, ig_run = BRANDES[algorithm]
+    table = Table(f"{title} (all sources, or a source sample scaled by n / sample: ~)")
     for name, G in graphs:
         n = len(G)
         g = convert(G)
@@ -138,15 +164,50 @@ def betweenness(graphs, samples, repeat):
             return best_of(fn, repeat) * n / k, k < n
 
         for weight in (None, "weight"):
-            core = scaled(lambda: g.betweenness(weight, False, sources), sample, repeat)
+            core = scaled(lambda: core_run(g, weight, sources), sample, repeat)
             k = None if nx_sample == n else nx_sample
-            nxt = scaled(lambda: nx.betweenness_centrality(G, k=k, weight=weight, seed=3), nx_sample, 1)
+            nxt = scaled(lambda: nx_run(G, k, weight), nx_sample, 1)
             peers = {}
             if R is not None and weight is None:
-                peers["rustworkx"] = best_of(lambda: rx.betweenness_centrality(R), repeat)
+                peers["rustworkx"] = best_of(lambda: rx_run(R), repeat)
+            if I is not None and (sources is None or algorithm == "betweenness"):
+                peers["igraph"] = scaled(lambda: ig_run(I, weight, sources), sample, repeat)
+            table.row(label + (" weighted" if weight else ""), name, nxt, peers, core)
+
+
+def closeness_harmonic(graphs, nx_samples, repeat):
+    """Every node as source for the native tools; NetworkX runs
+    `nx_samples[n]` sources and is scaled per source."""
+    table = Table("closeness and harmonic centrality (all nodes; NetworkX on a source sample: ~)")
+    for name, G in graphs:
+        n = len(G)
+        g = convert(G)
+        everyone = list(range(n))
+        interest = [True] * n
+        sample = list(G)[:nx_samples[n]]
+        I = ig.Graph.from_networkx(G) if ig else None
+        R = rx.networkx_converter(G) if rx else None
+
+        def nx_scaled(fn):
+            return best_of(fn, 1) * n / len(sample), len(sample) < n
+
+        for weight in (None, "weight"):
+            label = " weighted" if weight else ""
+            core = best_of(lambda: g.closeness(weight), repeat)
+            nxt = nx_scaled(lambda: [nx.closeness_centrality(G, u, distance=weight) for u in sample])
+            peers = {}
+            if R is not None and weight is None:
+                peers["rustworkx"] = best_of(lambda: rx.closeness_centrality(R), repeat)
             if I is not None:
-                peers["igraph"] = scaled(lambda: I.betweenness(weights=weight, sources=sources), sample, repeat)
-            table.row("betweenness" + (" weighted" if weight else ""), name, nxt, peers, core)
+                peers["igraph"] = best_of(lambda: I.closeness(weights=weight), repeat)
+            table.row("closeness" + label, name, nxt, peers, core)
+
+            core = best_of(lambda: g.harmonic(everyone, interest, weight), repeat)
+            nxt = nx_scaled(lambda: nx.harmonic_centrality(G, distance=weight, sources=sample))
+            peers = {}
+            if I is not None:
+                peers["igraph"] = best_of(lambda: I.harmonic_centrality(weights=weight), repeat)
+            table.row("harmonic" + label, name, nxt, peers, core)
 
 
 def pagerank(graphs, repeat):
@@ -171,8 +232,8 @@ def pagerank(graphs, repeat):
 THREAD_SCRIPT = """
 import random, sys, time
 import networkx as nx
-tool, weighted = sys.argv[1], sys.argv[2] == "1"
-G = nx.gnm_random_graph(2000, 10000, seed=1)
+tool, algorithm, weighted, n, m, repeat = sys.argv[1], sys.argv[2], sys.argv[3] == "1", *map(int, sys.argv[4:])
+G = nx.gnm_random_graph(n, m, seed=1)
 rng = random.Random(1)
 for _, _, d in G.edges(data=True):
     d["weight"] = rng.random() * 10 + 0.1
@@ -181,43 +242,76 @@ if tool == "core":
     from tamsel import _core
     nodes = list(G)
     g = _core.build_graph(nodes, {u: i for i, u in enumerate(nodes)}, G._adj, False, [("weight", 1)])
-    run = lambda: g.betweenness(weight)
+    runs = {
+        "betweenness": lambda: g.betweenness(weight),
+        "edge_betweenness": lambda: g.edge_betweenness(weight),
+        "closeness": lambda: g.closeness(weight),
+        "harmonic": lambda: g.harmonic(list(range(n)), [True] * n, weight),
+    }
 else:
     import rustworkx as rx
     R = rx.networkx_converter(G)
-    run = lambda: rx.betweenness_centrality(R)
+    runs = {
+        "betweenness": lambda: rx.betweenness_centrality(R),
+        "edge_betweenness": lambda: rx.edge_betweenness_centrality(R),
+        "closeness": lambda: rx.closeness_centrality(R),
+    }
+run = runs[algorithm]
 best = float("inf")
-for _ in range(3):
+for _ in range(repeat):
     t = time.perf_counter(); run(); best = min(best, time.perf_counter() - t)
 print(best)
 """
 
+# NetworkX's counterpart of each threaded algorithm over the sources `sample`.
+NX_RUNS = {
+    "betweenness": lambda G, w, sample: nx.betweenness_centrality(G, k=len(sample), weight=w, seed=3),
+    "edge_betweenness": lambda G, w, sample: nx.edge_betweenness_centrality(G, k=len(sample), weight=w, seed=3),
+    "closeness": lambda G, w, sample: [nx.closeness_centrality(G, u, distance=w) for u in sample],
+    "harmonic": lambda G, w, sample: nx.harmonic_centrality(G, distance=w, sources=sample),
+}
+RX_HAS = {"betweenness", "edge_betweenness", "closeness"}
 
-def thread_time(tool, threads, weighted):
+
+def thread_time(tool, algorithm, threads, weighted, n, m, repeat):
     env = dict(os.environ, TAMSEL_NUM_THREADS=str(threads), RAYON_NUM_THREADS=str(threads))
-    out = subprocess.run([sys.executable, "-c", THREAD_SCRIPT, tool, "1" if weighted else "0"], env=env,
+    args = [tool, algorithm, "1" if weighted else "0", str(n), str(m), str(repeat)]
+    out = subprocess.run([sys.executable, "-c", THREAD_SCRIPT, *args], env=env,
                          check=True, capture_output=True, text=True).stdout
     return float(out)
 
 
-def threads_section(thread_counts, sample):
-    print("\nbetweenness on ER n=2000, 10^4 edges, by worker threads (subprocesses; NetworkX single-threaded,"
-          f" scaled from {sample} sources: ~)")
-    G = add_weights(nx.gnm_random_graph(2000, 10000, seed=1), seed=1)
-    print(f"{'variant':22} {'threads':>7} {'NetworkX':>10} {'rustworkx':>10} {'_core':>10} {'NX/core':>9}"
-          f" {'rx/core':>9} {'core speed-up':>14}")
-    for weighted in (False, True):
+def threads_section(thread_counts, sample, large_n, large_sample):
+    print("\nby worker threads (subprocesses; NetworkX single-threaded on a source sample, scaled: ~;"
+          " NX/core/T is the ratio per thread)")
+    print(f"{'variant':28} {'graph':10} {'threads':>7} {'NetworkX':>10} {'rustworkx':>10} {'_core':>10}"
+          f" {'NX/core':>9} {'NX/core/T':>9} {'rx/core':>9} {'core speed-up':>14}")
+    # (algorithm, weighted, n, m, NetworkX's sources, repeats, with rustworkx)
+    runs = [(algorithm, weighted, 2000, 10000, sample, 3, True)
+            for algorithm in ("betweenness", "edge_betweenness", "closeness", "harmonic")
+            for weighted in (False, True)]
+    # rustworkx runs one BFS per source: hours on one thread at this size.
+    runs.append(("closeness", False, large_n, 5 * large_n, large_sample, 1, False))
+    graphs = {}
+    for algorithm, weighted, n, m, k, repeat, with_rx in runs:
+        if (n, m) not in graphs:
+            graphs[n, m] = add_weights(nx.gnm_random_graph(n, m, seed=1), seed=1)
+        G = graphs[n, m]
         weight = "weight" if weighted else None
-        nxt = best_of(lambda: nx.betweenness_centrality(G, k=sample, weight=weight, seed=3), 1) * len(G) / sample
+        picked = random.Random(3).sample(list(G), k)
+        nxt = best_of(lambda: NX_RUNS[algorithm](G, weight, picked), 1) * n / k
         base = None
+        label = algorithm + (" weighted" if weighted else "")
         for t in thread_counts:
-            core = thread_time("core", t, weighted)
+            core = thread_time("core", algorithm, t, weighted, n, m, repeat)
             base = base or core
-            rxt = None if weighted or rx is None else thread_time("rx", t, False)
+            rxt = None
+            if rx is not None and with_rx and not weighted and algorithm in RX_HAS:
+                rxt = thread_time("rx", algorithm, t, False, n, m, repeat)
             rx_cell = f"{rxt:10.4f}" if rxt is not None else f"{'-':>10}"
             rx_ratio = f"{rxt / core:9.2f}" if rxt is not None else f"{'-':>9}"
-            print(f"{'betweenness' + (' weighted' if weighted else ''):22} {t:7d} ~{nxt:9.3f} {rx_cell}"
-                  f" {core:10.4f} {nxt / core:9.1f} {rx_ratio} {base / core:14.2f}", flush=True)
+            print(f"{label:28} {'n=' + str(n):10} {t:7d} ~{nxt:9.3f} {rx_cell} {core:10.4f} {nxt / core:9.1f}"
+                  f" {nxt / core / t:9.1f} {rx_ratio} {base / core:14.2f}", flush=True)
 
 
 def scipy_loop(G):
@@ -288,7 +382,18 @@ def pagerank_large(n, repeat):
 def main(argv=None):
     p = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     p.add_argument("--quick", action="store_true", help="graphs up to 10^4 nodes, small source samples")
+    p.add_argument("--threads-only", action="store_true", help="only the section by worker threads")
     args = p.parse_args(argv)
+    cores = os.cpu_count() or 1
+    thread_counts = sorted({1, 2, 4, cores} if args.quick else {1, 2, 4, 8, cores})
+
+    def by_threads():
+        threads_section(thread_counts, 100 if args.quick else 400, 2 * 10**4 if args.quick else 10**5,
+                        20 if args.quick else 10)
+
+    if args.threads_only:
+        by_threads()
+        return 0
     sizes = [10**3, 10**4] if args.quick else [10**3, 10**4, 10**5]
     repeat = 2 if args.quick else 3
     graphs = list(make_graphs(sizes))
@@ -299,9 +404,12 @@ def main(argv=None):
         samples = {10**3: (50, 10**3), 10**4: (10, 50)}
     else:
         samples = {10**3: (10**3, 10**3), 10**4: (100, 300), 10**5: (10, 50)}
-    betweenness(graphs, samples, repeat)
+    brandes("betweenness", graphs, samples, repeat)
+    brandes("edge_betweenness", graphs, samples, repeat)
+    nx_samples = {10**3: 100, 10**4: 20, 10**5: 5}
+    closeness_harmonic(graphs[:2] if args.quick else graphs[:4], nx_samples, repeat)
     pagerank(graphs, repeat)
-    threads_section([1, 2, 4], 100 if args.quick else 400)
+    by_threads()
     pagerank_large(10**5 if args.quick else 10**6, repeat)
     return 0
 

@@ -203,6 +203,15 @@ DISTINCT_POSITIONS = Kind("distinct_positions", POSITIONS.bad, POSITIONS.forms, 
 # by the builder itself.
 EDGE_ENDS = Kind("edge_ends", POSITIONS.bad, POSITIONS.forms)
 
+FLAGS = Kind("flags", [
+    ("ab", TypeError, None),
+    (5, TypeError, SEQ.format("int")),
+    (None, TypeError, "'None' is not an instance of 'Sequence'"),
+    ({True}, TypeError, SEQ.format("set")),
+    ([True, 1], TypeError, CAST.format("int", "bool")),
+    ([None], TypeError, "'None' is not an instance of 'bool'"),
+], forms=[tuple, lambda v: np.array(v, dtype=bool)])
+
 # Passed through unconverted; the method itself says what it accepts.
 OBJECT = Kind("object", [])
 
@@ -240,6 +249,13 @@ def _arrays(values, code):
 
 
 VECTOR = "vector length must equal the node count"
+
+
+def _backward_weight(f):
+    """"weight", after loading G._pred's order where a distance column needs it."""
+    if f.G.is_directed():
+        f.g.load_exact_pred(f.nodes, f.index, f.G._pred, [("weight", 1)], False)
+    return "weight"
 
 ENTRIES = [
     # Module functions.
@@ -312,6 +328,11 @@ ENTRIES = [
     Entry("CoreGraph.betweenness", [
         P("weight", WEIGHT.opt(), "weight"), P("endpoints", FLAG, True), P("sources", POSITIONS.opt(), [0, 2, 2]),
     ]),
+    Entry("CoreGraph.edge_betweenness", [P("weight", WEIGHT.opt(), "weight"), P("sources", POSITIONS.opt(), [4, 0, 4])]),
+    Entry("CoreGraph.closeness", [
+        P("distance", WEIGHT.opt(), From(_backward_weight)), P("wf_improved", FLAG, False),
+        P("sources", POSITIONS.opt(), [5, 1, 5]),
+    ], graph="un"),
     Entry("CoreGraph.pagerank", [
         P("alpha", FLOAT, 0.85),
         P("personalization", FLOATS.opt(), From(lambda f: [1.0 + (i % 3) for i in range(len(f.g))])),
@@ -378,6 +399,16 @@ ENTRIES = [
     ]),
     # Called on a new walk of the fixture each time (see `target`).
     Entry("AllPaths.next_path"),
+    Entry("CoreGraph.harmonic", [
+        P("sources", POSITIONS, [2, 0, 2]),
+        P("in_nbunch", FLAGS, From(lambda f: [i % 3 != 1 for i in range(len(f.g))])),
+        P("weight", WEIGHT.opt(), "weight"),
+    ], extra=[
+        ({"in_nbunch": From(lambda f: [True] * (len(f.g) - 1))}, ValueError, "in_nbunch must have one value per node",
+         False),
+        ({"in_nbunch": From(lambda f: [False] * (len(f.g) + 1))}, ValueError,
+         "in_nbunch must have one value per node", False),
+    ]),
 ]
 
 BY_NAME = {e.qualname: e for e in ENTRIES}

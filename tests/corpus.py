@@ -144,6 +144,18 @@ def weighted_corpus(kinds, seed_offset=0):
             yield f"{name}-{kind}", H, None if kind is None else "weight"
 
 
+def bits(d):
+    """A dict's items with every value as its exact float bits."""
+    return [(k, float(v).hex()) for k, v in d.items()]
+
+
+def assert_close(a, b, rel=1e-12):
+    """The same keys in the same order, every value within `rel` relative."""
+    assert list(a) == list(b)
+    for key in a:
+        assert math.isclose(a[key], b[key], rel_tol=rel, abs_tol=1e-300), key
+
+
 def run_with_threads(script, threads, timeout=120):
     """The standard output of `script` run in a fresh interpreter whose pool
     has `threads` workers (None: the default size), with this folder on its

@@ -1,7 +1,6 @@
 """Node betweenness against NetworkX's betweenness_centrality: the raw sums,
 rescaled with NetworkX's own _rescale, compared float for float."""
 
-import math
 import random
 
 import networkx as nx
@@ -9,7 +8,7 @@ import pytest
 from networkx.algorithms.centrality.betweenness import _rescale
 
 from tamsel import _core
-from corpus import convert, run_with_threads, small_corpus, with_weights
+from corpus import assert_close as close, bits, convert, run_with_threads, small_corpus, with_weights
 
 WEIGHT_KINDS = [None, "int", "float", "tiefloat", "zero", "neg"]
 
@@ -24,16 +23,6 @@ def native_betweenness(G, k=None, normalized=True, weight=None, endpoints=False,
     raw = g.betweenness(weight, endpoints, sources)
     return _rescale(dict(zip(nodes, raw)), len(G), normalized=normalized, directed=G.is_directed(),
                     endpoints=endpoints, sampled_nodes=sampled)
-
-
-def bits(d):
-    return [(k, float(v).hex()) for k, v in d.items()]
-
-
-def close(a, b, rel=1e-12):
-    assert list(a) == list(b)
-    for key in a:
-        assert math.isclose(a[key], b[key], rel_tol=rel, abs_tol=1e-300), key
 
 
 CASES = [(name, G, kind) for name, G in small_corpus() for kind in WEIGHT_KINDS]

@@ -64,6 +64,11 @@ def heavy(g):
         "dijkstra_tree_many(all)": lambda: g.dijkstra_tree_many(list(range(n)), "weight", None),
         "betweenness(all)": lambda: g.betweenness(None, False, None),
         "betweenness(weighted)": lambda: g.betweenness("weight", True, None),
+        "edge_betweenness(all)": lambda: g.edge_betweenness(None, None),
+        "edge_betweenness(weighted)": lambda: g.edge_betweenness("weight", None),
+        "closeness(all)": lambda: g.closeness(None, True, None),
+        "harmonic(all)": lambda: g.harmonic(list(range(n)), [True] * n, None),
+        "harmonic(weighted)": lambda: g.harmonic(list(range(n)), [i % 2 == 0 for i in range(n)], "weight"),
         "pagerank": lambda: g.pagerank(0.85, None, 200, 1e-10, None, "weight", None),
         "bfs_tree_many(all)": lambda: g.bfs_tree_many(list(range(n)), math.inf),
         "dfs_forward(all)": lambda: g.dfs_forward(None, n),
@@ -72,6 +77,8 @@ def heavy(g):
         "label_propagation": lambda: g.label_propagation(list(range(n))),
         "kruskal(max)": lambda: g.kruskal("weight", True),
     }
+    if g.has_exact_pred():  # a directed converted graph walks G._pred's order backwards
+        calls["closeness(weighted)"] = lambda: g.closeness("weight", True, None)
     return {k: v for k, v in calls.items() if hasattr(g, k.partition("(")[0])}
 
 
@@ -193,6 +200,9 @@ def test_unit_weight_column_made_once_under_many_threads():
             "dijkstra_tree_many": lambda: g.dijkstra_tree_many(list(range(0, len(g), 7)), "absent", None),
             "dijkstra_stats": lambda: g.dijkstra_stats("absent", None),
             "betweenness": lambda: g.betweenness("absent", False, None),
+            "edge_betweenness": lambda: g.edge_betweenness("absent", None),
+            "closeness": lambda: g.closeness("absent", True, None),
+            "harmonic": lambda: g.harmonic(list(range(len(g))), [True] * len(g), "absent"),
             "pagerank": lambda: g.pagerank(0.85, None, 100, 1e-8, None, "absent", None),
         }
         return {k: v for k, v in calls.items() if hasattr(g, k)}

@@ -3,11 +3,8 @@
 // the calling thread in chunk order. With one source per chunk (up to 64
 // sources) every node's value is NetworkX's left-to-right sum over the
 // sources; with larger chunks it is the chunk-ordered sum of per-chunk sums.
-#include <algorithm>
-
 #include "algorithms/brandes.h"
 #include "algorithms/centrality.h"
-#include "parallel/pool.h"
 
 namespace tamsel::algorithms::centrality {
 namespace {
@@ -47,48 +44,16 @@ void accumulate(BcState& st, const graph::Csr& rev, bool weighted, bool endpoint
   }
 }
 
-// Chunk sizing: at most 64 chunks, and no more n-entry partial vectors than
-// fit 512 MiB (at least one).
-std::uint64_t chunk_size(std::uint64_t n, std::uint64_t num_sources) {
-  const std::uint64_t budget = 536870912ull / (8 * n);
-  const std::uint64_t k = std::min({std::max<std::uint64_t>(budget, 1), num_sources, std::uint64_t{64}});
-  return (num_sources + k - 1) / k;
-}
-
 }  // namespace
 
 Vec<double> betweenness(const graph::Csr& out, const graph::Csr& rev,
                         std::optional<std::span<const double>> column, bool endpoints,
                         std::span<const std::uint32_t> sources) {
-  const std::uint64_t n = out.num_rows();
-  Vec<double> result(n, 0.0);
-  const std::uint64_t num_sources = sources.size();
-  if (num_sources == 0 || n == 0) return result;
-  const std::uint64_t chunk = chunk_size(n, num_sources);
-  const std::uint64_t num_chunks = (num_sources + chunk - 1) / chunk;
   const bool weighted = column.has_value();
-
-  auto partials = parallel::map<Vec<double>>(
-      num_chunks, [] { return 0; },
-      [&](int&, std::size_t c) {
-        const auto mine = sources.subspan(c * chunk, std::min(chunk, num_sources - c * chunk));
-        BcState st = BcState::make(n, weighted);
-        Vec<double> partial(n, 0.0);
-        for (const std::uint32_t s : mine) {
-          if (weighted) {
-            st.dijkstra(out, *column, s);
-          } else {
-            st.bfs(out, s);
-          }
-          accumulate(st, rev, weighted, endpoints, s, partial);
-        }
-        return partial;
-      });
-
-  for (const Vec<double>& partial : partials) {
-    for (std::uint64_t i = 0; i < n; ++i) result[i] = result[i] + partial[i];
-  }
-  return result;
+  return brandes_chunks(out, column, BcMode::Weighted, out.num_rows(), sources,
+                        [&](BcState& st, std::uint32_t s, Vec<double>& partial) {
+                          accumulate(st, rev, weighted, endpoints, s, partial);
+                        });
 }
 
 }  // namespace tamsel::algorithms::centrality

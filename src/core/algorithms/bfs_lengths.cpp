@@ -8,17 +8,38 @@
 
 namespace tamsel::algorithms::traversal {
 
+namespace {
+
+// nextlevel = [source]; level = 0
+// while nextlevel and cutoff > level: level += 1; ... (return once len(seen) == n)
+struct LevelRule {
+  double cutoff;
+  BfsLengths& out;
+  bool operator()(std::uint64_t depth) const { return cutoff > static_cast<double>(depth); }  // false for NaN
+  void operator()(std::uint32_t, std::uint64_t depth) const {
+    out.levels.push_back(static_cast<std::uint32_t>(depth));
+  }
+};
+
+}  // namespace
+
 BfsLengths bfs_lengths(const graph::Csr& csr, std::uint64_t n, std::size_t source, double cutoff) {
   TAMSEL_CHECK(source < n, "BFS: source out of range");
   BfsLengths out;
   out.levels.push_back(0);
-  // nextlevel = [source]; level = 0
-  // while nextlevel and cutoff > level: level += 1; ... (return once len(seen) == n)
-  bfs_walk<true>(
-      csr, n, static_cast<std::uint32_t>(source), out.order,
-      [cutoff](std::uint64_t depth) { return cutoff > static_cast<double>(depth); },  // false for NaN
-      [&out](std::uint32_t, std::uint64_t depth) { out.levels.push_back(static_cast<std::uint32_t>(depth)); });
+  const LevelRule rule{cutoff, out};
+  bfs_walk<true>(csr, n, static_cast<std::uint32_t>(source), out.order, rule, rule);
   return out;
+}
+
+void bfs_lengths_into(const graph::Csr& csr, std::uint64_t n, std::size_t source, double cutoff,
+                      BfsScratch& scratch, BfsLengths& out) {
+  TAMSEL_CHECK(source < n && scratch.seen.size() == n, "BFS: source or scratch size out of range");
+  out.order.clear();
+  out.levels.assign(1, 0);
+  const LevelRule rule{cutoff, out};
+  bfs_walk_with<true>(csr, n, static_cast<std::uint32_t>(source), out.order, scratch.seen.data(), rule, rule);
+  for (const std::uint32_t v : out.order) scratch.seen[v] = 0;
 }
 
 Vec<BfsLengths> bfs_many(const graph::Csr& csr, std::uint64_t n, std::span<const std::uint32_t> sources,

@@ -20,7 +20,8 @@ inline constexpr std::size_t PREFETCH_ROWS = 16;
 inline constexpr std::size_t PREFETCH_TARGETS = 8;
 
 // Appends `source` and then every node it discovers to `order`, which must
-// be empty. The level of depth d (the source's level has depth 0) is
+// be empty, marking them in `seen` (n flags, all clear at the start; the
+// caller clears the flags of `order` again to reuse them for another walk). The level of depth d (the source's level has depth 0) is
 // scanned only when expand(d) holds; each scan visits the level's nodes in
 // order and each node's row in slot order, and for every target not seen
 // before appends it and calls found(parent, depth of the new node). The
@@ -30,13 +31,12 @@ inline constexpr std::size_t PREFETCH_TARGETS = 8;
 // Preconditions (internal failure otherwise): source < n, csr has n rows,
 // targets below n.
 template <bool STOP_WHEN_ALL_SEEN, class Expand, class Found>
-void bfs_walk(const graph::Csr& csr, std::uint64_t n, std::uint32_t source, Vec<std::uint32_t>& order,
-              Expand&& expand, Found&& found) {
+void bfs_walk_with(const graph::Csr& csr, std::uint64_t n, std::uint32_t source, Vec<std::uint32_t>& order,
+                   std::uint8_t* seen, Expand&& expand, Found&& found) {
   TAMSEL_CHECK(source < n && csr.num_rows() == n, "BFS: source or row count out of range");
   order.push_back(source);
   if (!expand(std::uint64_t{0})) return;
 
-  Vec<std::uint8_t> seen(n, 0);
   seen[source] = 1;
   std::uint64_t seen_count = 1;
   const std::uint64_t* offsets = csr.offsets.data();
@@ -76,6 +76,16 @@ void bfs_walk(const graph::Csr& csr, std::uint64_t n, std::uint32_t source, Vec<
     level_begin = level_end;
     level_end = order.size();
   }
+}
+
+// bfs_walk_with flags of its own. `expand` must not have side effects: it
+// is also asked once beforehand whether the source's level is expanded, so
+// that a walk that ends at the source allocates no flags.
+template <bool STOP_WHEN_ALL_SEEN, class Expand, class Found>
+void bfs_walk(const graph::Csr& csr, std::uint64_t n, std::uint32_t source, Vec<std::uint32_t>& order,
+              Expand&& expand, Found&& found) {
+  Vec<std::uint8_t> seen(expand(std::uint64_t{0}) ? n : 0, 0);
+  bfs_walk_with<STOP_WHEN_ALL_SEEN>(csr, n, source, order, seen.data(), expand, found);
 }
 
 }  // namespace tamsel::algorithms::traversal

@@ -1,4 +1,4 @@
-// The one binary min-heap of every weighted search (the Dijkstra engine,
+// The one min-heap of every weighted search (the Dijkstra engine,
 // Brandes' weighted pass and the searches built on them): entries ordered by
 // HeapKey, a distance compared by the IEEE 754 total order and then a push
 // counter. Pure C++: no Python here.
@@ -40,7 +40,7 @@ inline bool heap_less(const HeapKey& a, std::uint32_t a_node, const HeapKey& b, 
   return a_node < b_node;
 }
 
-// A binary min-heap of (HeapKey, node) entries. The distance is kept in its
+// A 4-ary min-heap of (HeapKey, node) entries. The distance is kept in its
 // total-order integer form so that comparisons are integer compares; the
 // push counter is stored as `Count`: u32 keeps an entry at 16 bytes and
 // serves every search whose rows have fewer than 2^32 - 1 slots (a search
@@ -63,13 +63,7 @@ class BasicDijkstraHeap {
     const Entry e{total_order_bits(k.dist), static_cast<Count>(k.count), node};
     items_.push_back(e);
     std::size_t i = items_.size() - 1;
-    while (i > 0) {
-      const std::size_t parent = (i - 1) / 2;
-      if (!less(e, items_[parent])) break;
-      items_[i] = items_[parent];
-      i = parent;
-    }
-    items_[i] = e;
+    sift_up(i, e);
   }
 
   // Removes the smallest entry and returns its key and node; the heap must
@@ -80,33 +74,56 @@ class BasicDijkstraHeap {
     items_.pop_back();
     const std::size_t n = items_.size();
     if (n > 0) {
-      // Move the hole from the root down to a leaf along the smaller
+      // Move the hole from the root down to a leaf along the smallest
       // children, then sift the former last entry up from there.
+      Entry* h = items_.data();
       std::size_t i = 0;
-      for (;;) {
-        std::size_t child = 2 * i + 1;
-        if (child >= n) break;
-        child += (child + 1 < n && less(items_[child + 1], items_[child]));
-        items_[i] = items_[child];
-        i = child;
+      for (std::size_t child = 1; child < n; child = ARITY * i + 1) {
+        std::size_t best = child;
+        if (child + ARITY <= n) {
+          // A full group: a tournament without branches.
+          const std::size_t a = child + less(h[child + 1], h[child]);
+          const std::size_t b = child + 2 + less(h[child + 3], h[child + 2]);
+          best = less(h[b], h[a]) ? b : a;
+        } else {
+          for (std::size_t c = child + 1; c < n; ++c) best = less(h[c], h[best]) ? c : best;
+        }
+        h[i] = h[best];
+        i = best;
       }
-      while (i > 0) {
-        const std::size_t parent = (i - 1) / 2;
-        if (!less(last, items_[parent])) break;
-        items_[i] = items_[parent];
-        i = parent;
-      }
-      items_[i] = last;
+      sift_up(i, last);
     }
     k = HeapKey{from_total_order_bits(top.key), top.count};
     node = top.node;
   }
 
  private:
-  // (dist, count) never tie within one search, so the node is not compared.
-  static bool less(const Entry& a, const Entry& b) {
-    return a.key < b.key || (a.key == b.key && a.count < b.count);
+  // Four children per entry: half the levels of a binary heap, and the four
+  // children of an entry share a cache line or two.
+  static constexpr std::size_t ARITY = 4;
+
+  // Moves `e` up from the hole at `i`.
+  void sift_up(std::size_t i, const Entry& e) {
+    Entry* h = items_.data();
+    while (i > 0) {
+      const std::size_t parent = (i - 1) / ARITY;
+      if (!less(e, h[parent])) break;
+      h[i] = h[parent];
+      i = parent;
+    }
+    h[i] = e;
   }
+
+  // (dist, count) never tie within one search, so the node is not compared.
+  // The pair is read as one unsigned 128-bit number (the key with its sign
+  // bit flipped orders as unsigned), which compares without branches: the
+  // children's order is unpredictable, so a branch here would mispredict on
+  // about every other level of a pop.
+  static unsigned __int128 rank(const Entry& e) {
+    const auto key = static_cast<std::uint64_t>(e.key) ^ (std::uint64_t{1} << 63);
+    return (static_cast<unsigned __int128>(key) << 64) | static_cast<std::uint64_t>(e.count);
+  }
+  static bool less(const Entry& a, const Entry& b) { return rank(a) < rank(b); }
 
   Vec<Entry> items_;
 };

@@ -27,6 +27,20 @@ struct BfsLengths {
 // slot). Preconditions (internal failure otherwise): source < n, targets < n.
 BfsLengths bfs_lengths(const graph::Csr& csr, std::uint64_t n, std::size_t source, double cutoff);
 
+// Scratch for many bfs_lengths_into searches over graphs of n nodes: one
+// flag per node, all clear between searches.
+struct BfsScratch {
+  Vec<std::uint8_t> seen;
+  explicit BfsScratch(std::uint64_t n) : seen(n, 0) {}
+};
+
+// bfs_lengths into `out` (both lists emptied first, their capacity kept),
+// with the flags of `scratch` (made for n nodes); the flags the search set
+// are cleared again before it returns, so a scratch serves any number of
+// searches without an allocation of size n.
+void bfs_lengths_into(const graph::Csr& csr, std::uint64_t n, std::size_t source, double cutoff,
+                      BfsScratch& scratch, BfsLengths& out);
+
 // bfs_lengths for every entry of `sources` (each < n, checked by the caller),
 // run on the worker pool; entry i is the search from sources[i].
 Vec<BfsLengths> bfs_many(const graph::Csr& csr, std::uint64_t n, std::span<const std::uint32_t> sources,

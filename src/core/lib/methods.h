@@ -65,6 +65,9 @@ extern const PyMethodDef row_dijkstra_tree_many;
 
 // Centrality (centrality_methods.cpp).
 extern const PyMethodDef row_betweenness;
+extern const PyMethodDef row_edge_betweenness;
+extern const PyMethodDef row_closeness;
+extern const PyMethodDef row_harmonic;
 
 // Link analysis (link_analysis_methods.cpp).
 extern const PyMethodDef row_pagerank;

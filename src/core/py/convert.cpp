@@ -182,6 +182,16 @@ std::optional<Vec<double>> to_opt_f64_list(PyObject* o, const char* name) {
   return to_f64_list(o, name);
 }
 
+Vec<std::uint8_t> to_flag_list(PyObject* o, const char* name) {
+  return noted(name, [&] {
+    Vec<std::uint8_t> out;
+    if (!PyUnicode_Check(o) && PySequence_Check(o)) out.reserve(reserve_hint(o));
+    for_each_in_sequence(
+        o, [](PyObject* item, void* ctx) { static_cast<Vec<std::uint8_t>*>(ctx)->push_back(as_flag(item)); }, &out);
+    return out;
+  });
+}
+
 bool to_flag(PyObject* o, const char* name) {
   return noted(name, [&] { return as_flag(o); });
 }

@@ -50,6 +50,7 @@ double to_f64(PyObject* o, const char* name);
 std::optional<double> to_opt_f64(PyObject* o, const char* name);
 Vec<double> to_f64_list(PyObject* o, const char* name);
 std::optional<Vec<double>> to_opt_f64_list(PyObject* o, const char* name);
+Vec<std::uint8_t> to_flag_list(PyObject* o, const char* name);  // a sequence of flags, 0 or 1 each
 bool to_flag(PyObject* o, const char* name);
 bool to_flag_or(PyObject* o, const char* name, bool absent);  // omitted -> `absent`
 std::string to_name(PyObject* o, const char* name);
