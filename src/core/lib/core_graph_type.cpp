@@ -79,6 +79,20 @@ PyMethodDef METHODS[] = {
     TAMSEL_ROW("dijkstra_many", method_dijkstra_many,
                "dijkstra_many($self, sources, weight=None, cutoff=None)\n--\n\n"
                "Dijkstra orders and distances per source, `None` on a negative cycle."),
+    TAMSEL_ROW("triangle_counts", method_triangle_counts,
+               "triangle_counts($self, nodes=None, successors_only=False)\n--\n\n"
+               "`(t, d, db)` triangle counts per node (see `cluster::triangle_counts`),\n"
+               "for `nodes` or every node. `successors_only` counts a directed graph\n"
+               "with the undirected formula over its successors."),
+    TAMSEL_ROW("eigenvector", method_eigenvector,
+               "eigenvector($self, order, x0, weight, max_iter, tol, hypot, compensated_sum)\n--\n\n"
+               "`eigenvector_centrality` from the normalized start vector `x0` (by\n"
+               "node position), iterating nodes in `order`; `hypot` is Python's\n"
+               "`math.hypot`. `None` if it doesn't converge."),
+    TAMSEL_ROW("katz", method_katz,
+               "katz($self, order, alpha, beta, weight, max_iter, tol, compensated_sum)\n--\n\n"
+               "`katz_centrality` before normalization, with scalar `beta` and a\n"
+               "zero start vector. `None` if it doesn't converge."),
     {nullptr, nullptr, 0, nullptr},
 };
 

@@ -43,6 +43,11 @@ TAMSEL_METHOD(method_dijkstra_many);
 TAMSEL_METHOD(method_betweenness);
 TAMSEL_METHOD(method_pagerank);
 
+// Eigenvector and Katz (spectral_methods.cpp), triangle counts (cluster_methods.cpp).
+TAMSEL_METHOD(method_eigenvector);
+TAMSEL_METHOD(method_katz);
+TAMSEL_METHOD(method_triangle_counts);
+
 // BFS statistics (distance_methods.cpp).
 TAMSEL_METHOD(method_bfs_stats);
 
