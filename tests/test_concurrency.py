@@ -64,6 +64,9 @@ def heavy(g):
         "betweenness(all)": lambda: g.betweenness(None, False, None),
         "betweenness(weighted)": lambda: g.betweenness("weight", True, None),
         "pagerank": lambda: g.pagerank(0.85, None, 200, 1e-10, None, "weight", None),
+        "triangle_counts": lambda: g.triangle_counts(None, False),
+        "triangle_counts(successors)": lambda: g.triangle_counts(list(range(n)) * 2, True),
+        "katz": lambda: g.katz(list(range(n)), 0.01, 1.0, "weight", 500, 1e-12, False),
     }
     return {k: v for k, v in calls.items() if hasattr(g, k.partition("(")[0])}
 

@@ -14,7 +14,7 @@ namespace {
 // The relaxation loop, specialised for unit costs (no weight column) and for
 // the presence of a cutoff.
 template <bool WEIGHTED, bool CUTOFF, class Heap>
-bool search(DijkstraState& s, Heap& heap, const graph::Csr& csr, const double* w, std::uint32_t source,
+std::optional<NegativeCycle> search(DijkstraState& s, Heap& heap, const graph::Csr& csr, const double* w, std::uint32_t source,
             double cutoff) {
   constexpr std::uint8_t SEEN = DijkstraState::SEEN, SETTLED = DijkstraState::SETTLED;
   double* dist = s.dist.data();
@@ -60,7 +60,7 @@ bool search(DijkstraState& s, Heap& heap, const graph::Csr& csr, const double* w
       }
       const std::uint8_t m = mark[v];
       if (m == SETTLED) {
-        if (dist[v] > vu) return true;  // NegativeCycle; an equal distance is fine
+        if (dist[v] > vu) return NegativeCycle{};  // an equal distance is fine
       } else if (m == SEEN) {
         if (dist[v] > vu) {
           dist[v] = vu;
@@ -74,11 +74,11 @@ bool search(DijkstraState& s, Heap& heap, const graph::Csr& csr, const double* w
       }
     }
   }
-  return false;
+  return std::nullopt;
 }
 
 template <class Heap>
-bool dispatch(DijkstraState& s, Heap& h, const graph::Csr& csr, std::optional<std::span<const double>> weights,
+std::optional<NegativeCycle> dispatch(DijkstraState& s, Heap& h, const graph::Csr& csr, std::optional<std::span<const double>> weights,
               std::uint32_t source, std::optional<double> cutoff) {
   const double c = cutoff.value_or(0.0);
   if (weights) {
@@ -91,7 +91,7 @@ bool dispatch(DijkstraState& s, Heap& h, const graph::Csr& csr, std::optional<st
 
 }  // namespace
 
-bool DijkstraState::run(const graph::Csr& csr, std::optional<std::span<const double>> weights,
+std::optional<NegativeCycle> DijkstraState::run(const graph::Csr& csr, std::optional<std::span<const double>> weights,
                         std::uint32_t source, std::optional<double> cutoff) {
   TAMSEL_CHECK(source < n, "Dijkstra: source out of range");
   TAMSEL_CHECK(csr.num_rows() == n, "Dijkstra: row count differs from the state's node count");

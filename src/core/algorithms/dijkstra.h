@@ -42,14 +42,16 @@ struct DijkstraState {
   // One search from `source` over the rows of `csr`. `weights` is absent
   // (every slot costs 1.0) or one value per slot of csr; a NaN weight hides
   // its slot. A present cutoff skips every candidate distance above it (a
-  // NaN cutoff skips nothing). Returns false when the search completed
-  // (then `order` and dist[u] for u in order are the result) and true when
-  // it stopped on NegativeCycle (order and dist are then partial). The next
-  // run starts clean either way, resetting only what this run touched.
-  // Preconditions (internal failure otherwise): source < n, csr has n rows
-  // with targets below n, the weight slice covers every slot.
-  [[nodiscard]] bool run(const graph::Csr& csr, std::optional<std::span<const double>> weights,
-                         std::uint32_t source, std::optional<double> cutoff);
+  // NaN cutoff skips nothing). Returns nothing when the search completed
+  // (then `order` and dist[u] for u in order are the result) and the error
+  // value NegativeCycle when it stopped on a contradiction (order and dist
+  // are then partial). The next run starts clean either way, resetting only
+  // what this run touched. Preconditions (internal failure otherwise):
+  // source < n, csr has n rows with targets below n, the weight slice covers
+  // every slot.
+  [[nodiscard]] std::optional<NegativeCycle> run(const graph::Csr& csr,
+                                                 std::optional<std::span<const double>> weights,
+                                                 std::uint32_t source, std::optional<double> cutoff);
 
   // The settled nodes of the last run and their distances.
   Lengths lengths() const;

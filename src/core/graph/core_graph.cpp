@@ -82,6 +82,26 @@ std::uint64_t CoreGraph::number_of_edges() const {
   return (m + loops) / 2;
 }
 
+EdgeOrder CoreGraph::edges_in_order() const {
+  // for u in nodes: for t in row(u): skip t < u when undirected
+  EdgeOrder r;
+  const std::uint64_t m = out.num_slots();
+  r.u.reserve(m);
+  r.v.reserve(m);
+  if (native) r.id.reserve(m);
+  for (std::uint64_t u = 0; u < n; ++u) {
+    const SlotRange slots = out.slots(static_cast<std::uint32_t>(u));
+    for (std::uint64_t s = slots.begin; s < slots.end; ++s) {
+      const std::uint32_t t = out.targets[s];
+      if (!directed && t < u) continue;
+      r.u.push_back(static_cast<std::uint32_t>(u));
+      r.v.push_back(t);
+      if (native) r.id.push_back(native->slot_edge[s]);
+    }
+  }
+  return r;
+}
+
 EdgeIds CoreGraph::edge_ids() const {
   const std::uint64_t m = out.num_slots();
   EdgeIds result{Vec<std::uint32_t>(m, 0), 0};
@@ -146,6 +166,25 @@ Csr counting_transpose(const Csr& out, Vec<std::uint64_t>& pred_slot) {
     }
   }
   return pred;
+}
+
+CoreGraph assemble_converted(std::uint64_t n, bool directed, Csr out,
+                             std::vector<std::pair<std::string, Weights>> columns) {
+  CoreGraph g;
+  g.n = n;
+  g.directed = directed;
+  g.out = std::move(out);
+  Vec<std::uint64_t> pred_slot;
+  if (directed) g.pred = counting_transpose(g.out, pred_slot);
+  for (auto& [name, w] : columns) {
+    if (directed) {
+      Vec<double> pred_values(pred_slot.size());
+      for (std::size_t p = 0; p < pred_slot.size(); ++p) pred_values[p] = w.values[pred_slot[p]];
+      w.pred_values = std::move(pred_values);
+    }
+    g.weights.insert_or_assign(name, std::move(w));
+  }
+  return g;
 }
 
 }  // namespace tamsel::graph

@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "graph/set_once.h"
@@ -81,6 +82,15 @@ struct PathAdj {
   std::optional<std::span<const double>> weights;
 };
 
+// The edges of a graph in `G.edges` order as parallel lists: `u[i]`, `v[i]`
+// and, for a natively built graph, the native edge id `id[i]` (empty
+// otherwise).
+struct EdgeOrder {
+  Vec<std::uint32_t> u;
+  Vec<std::uint32_t> v;
+  Vec<std::uint32_t> id;
+};
+
 // Edge id of every slot of `out`, and the edge count.
 struct EdgeIds {
   Vec<std::uint32_t> ids;
@@ -117,6 +127,16 @@ struct CoreGraph {
   // NetworkX degrees in slots: self-loops count twice; directed = in + out.
   std::vector<std::uint64_t> degrees() const;
 
+  // The rows of a backward walk whose row order does not matter: `pred` (as
+  // built, ascending by source) of a directed graph, `out` of an undirected
+  // one. Walks in NetworkX's predecessor order read path_adj instead.
+  const Csr& reverse_rows() const { return pred ? *pred : out; }
+
+  // The edges in `G.edges` order: nodes in position order, each row in slot
+  // order, an undirected edge once, from its endpoint listed first (the
+  // slot whose target is not below its row).
+  EdgeOrder edges_in_order() const;
+
   // Edge ids numbered in the order of edges_in_order (one id per undirected
   // edge, shared by its two slots). Linear in m plus the partner sorts.
   EdgeIds edge_ids() const;
@@ -138,5 +158,12 @@ ErrorValue attribute_not_converted(std::string_view name);
 // The transpose of `out` by counting: rows ascending by source. `pred_slot`
 // receives, for every pred slot, the out slot of the same edge.
 Csr counting_transpose(const Csr& out, Vec<std::uint64_t>& pred_slot);
+
+// A converted graph of `n` nodes from its successor rows and its weight
+// columns (each `values` one per slot of `out`, `pred_values` unset): a
+// directed graph gets its predecessor rows by the counting transpose and
+// every column its values aligned with them.
+CoreGraph assemble_converted(std::uint64_t n, bool directed, Csr out,
+                             std::vector<std::pair<std::string, Weights>> columns);
 
 }  // namespace tamsel::graph

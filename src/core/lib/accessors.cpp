@@ -8,14 +8,28 @@
 namespace tamsel::lib {
 namespace {
 
-constexpr const char* V_PARAM[] = {"v"};
-constexpr py::Signature NEIGHBORS{"CoreGraph.neighbors", V_PARAM, 1, 1};
-constexpr py::Signature PREDECESSORS{"CoreGraph.predecessors", V_PARAM, 1, 1};
-constexpr const char* UV_PARAMS[] = {"u", "v"};
-constexpr py::Signature HAS_EDGE{"CoreGraph.has_edge", UV_PARAMS, 2, 2};
-constexpr const char* ATTR_PARAM[] = {"attr"};
-constexpr py::Signature WEIGHT_INFO{"CoreGraph.weight_info", ATTR_PARAM, 1, 0};
-constexpr py::Signature WEIGHT_MIXED{"CoreGraph.weight_mixed", ATTR_PARAM, 1, 0};
+using HasExactPredSig = py::Signature<"CoreGraph", "has_exact_pred($self)">;
+using IsNativeSig = py::Signature<"CoreGraph", "is_native($self)",
+    "Built natively (not converted from a NetworkX graph).">;
+using NeighborsSig = py::Signature<"CoreGraph", "neighbors($self, v)",
+    "Neighbors of `v` (successors for directed graphs), in NetworkX order.">;
+using PredecessorsSig = py::Signature<"CoreGraph", "predecessors($self, v)">;
+using HasEdgeSig = py::Signature<"CoreGraph", "has_edge($self, u, v)">;
+using DegreesSig = py::Signature<"CoreGraph", "degrees($self)",
+    "NetworkX degrees: self-loops count twice; directed = in + out.">;
+using EdgesInOrderSig = py::Signature<"CoreGraph", "edges_in_order($self)",
+    "Edges in `G.edges` order: `(u, v, edge id or None)` positions. For\n"
+    "undirected graphs each edge once, from its earlier endpoint.">;
+using NativeEdgesSig = py::Signature<"CoreGraph", "native_edges($self)",
+    "Native graphs: edges in insertion order, and each attribute's\n"
+    "`(name, values, kinds)` per edge (kinds: 0 absent, 1 int, 2 float,\n"
+    "3 None, 4 bool).">;
+using AttributeNamesSig = py::Signature<"CoreGraph", "attribute_names($self)">;
+using NumberOfEdgesSig = py::Signature<"CoreGraph", "number_of_edges($self)">;
+using WeightInfoSig = py::Signature<"CoreGraph", "weight_info($self, attr=None)",
+    "`(all_int, has_hidden)` for an edge attribute (unit weights: `(True, False)`).">;
+using WeightMixedSig = py::Signature<"CoreGraph", "weight_mixed($self, attr=None)",
+    "Whether an edge attribute mixes int and float values.">;
 
 // The converted column named by the optional `attr` argument, if any.
 const graph::Weights* column_of(const graph::CoreGraph& g, PyObject* attr) {
@@ -24,8 +38,6 @@ const graph::Weights* column_of(const graph::CoreGraph& g, PyObject* attr) {
   auto it = g.weights.find(*name);
   return it == g.weights.end() ? nullptr : &it->second;
 }
-
-}  // namespace
 
 TAMSEL_METHOD_NOARGS(method_has_exact_pred) {
   return py::frame([&] { return py::new_bool(graph_of(self).has_exact_pred()).release(); });
@@ -37,7 +49,7 @@ TAMSEL_METHOD_NOARGS(method_is_native) {
 
 TAMSEL_METHOD(method_neighbors) {
   return py::frame([&] {
-    auto a = py::bind_args<1>(NEIGHBORS, args, nargs, kwnames);
+    auto a = NeighborsSig::bind(args, nargs, kwnames);
     const auto& g = graph_of(self);
     const std::uint32_t v = checked_position(g, py::to_position(a[0], "v"));
     return py::list_of_u32(g.out.neighbors(v)).release();
@@ -46,17 +58,16 @@ TAMSEL_METHOD(method_neighbors) {
 
 TAMSEL_METHOD(method_predecessors) {
   return py::frame([&] {
-    auto a = py::bind_args<1>(PREDECESSORS, args, nargs, kwnames);
+    auto a = PredecessorsSig::bind(args, nargs, kwnames);
     const auto& g = graph_of(self);
     const std::uint32_t v = checked_position(g, py::to_position(a[0], "v"));
-    const graph::Csr& rows = g.pred ? *g.pred : g.out;
-    return py::list_of_u32(rows.neighbors(v)).release();
+    return py::list_of_u32(g.reverse_rows().neighbors(v)).release();
   });
 }
 
 TAMSEL_METHOD(method_has_edge) {
   return py::frame([&] {
-    auto a = py::bind_args<2>(HAS_EDGE, args, nargs, kwnames);
+    auto a = HasEdgeSig::bind(args, nargs, kwnames);
     const auto& g = graph_of(self);
     const std::uint64_t u64 = py::to_position(a[0], "u");
     const std::uint64_t v64 = py::to_position(a[1], "v");
@@ -74,24 +85,10 @@ TAMSEL_METHOD_NOARGS(method_degrees) {
 TAMSEL_METHOD_NOARGS(method_edges_in_order) {
   return py::frame([&] {
     const auto& g = graph_of(self);
-    // for u in nodes: for s in row(u): skip t < u when undirected
-    std::vector<std::uint32_t> us, vs, ids;
-    const std::uint64_t m = g.out.num_slots();
-    us.reserve(m);
-    vs.reserve(m);
-    for (std::uint64_t u = 0; u < g.n; ++u) {
-      const graph::SlotRange r = g.out.slots(static_cast<std::uint32_t>(u));
-      for (std::uint64_t s = r.begin; s < r.end; ++s) {
-        const std::uint32_t t = g.out.targets[s];
-        if (!g.directed && t < u) continue;
-        us.push_back(static_cast<std::uint32_t>(u));
-        vs.push_back(t);
-        if (g.native) ids.push_back(g.native->slot_edge[s]);
-      }
-    }
-    py::Ref ulist = py::list_of_u32(us);
-    py::Ref vlist = py::list_of_u32(vs);
-    py::Ref idlist = g.native ? py::list_of_u32(ids) : py::none();
+    const graph::EdgeOrder edges = g.edges_in_order();
+    py::Ref ulist = py::list_of_u32(edges.u);
+    py::Ref vlist = py::list_of_u32(edges.v);
+    py::Ref idlist = g.native ? py::list_of_u32(edges.id) : py::none();
     return py::tuple_of({ulist.release(), vlist.release(), idlist.release()}).release();
   });
 }
@@ -135,7 +132,7 @@ TAMSEL_METHOD_NOARGS(method_number_of_edges) {
 
 TAMSEL_METHOD(method_weight_info) {
   return py::frame([&] {
-    auto a = py::bind_args<1>(WEIGHT_INFO, args, nargs, kwnames);
+    auto a = WeightInfoSig::bind(args, nargs, kwnames);
     const graph::Weights* w = column_of(graph_of(self), a[0]);
     const bool all_int = w ? w->all_int : true;
     const bool hidden = w ? w->has_hidden : false;
@@ -145,10 +142,25 @@ TAMSEL_METHOD(method_weight_info) {
 
 TAMSEL_METHOD(method_weight_mixed) {
   return py::frame([&] {
-    auto a = py::bind_args<1>(WEIGHT_MIXED, args, nargs, kwnames);
+    auto a = WeightMixedSig::bind(args, nargs, kwnames);
     const graph::Weights* w = column_of(graph_of(self), a[0]);
     return py::new_bool(w && w->any_int && !w->all_int).release();
   });
 }
+
+}  // namespace
+
+const PyMethodDef row_has_exact_pred = HasExactPredSig::row<method_has_exact_pred>();
+const PyMethodDef row_is_native = IsNativeSig::row<method_is_native>();
+const PyMethodDef row_neighbors = NeighborsSig::row<method_neighbors>();
+const PyMethodDef row_predecessors = PredecessorsSig::row<method_predecessors>();
+const PyMethodDef row_has_edge = HasEdgeSig::row<method_has_edge>();
+const PyMethodDef row_degrees = DegreesSig::row<method_degrees>();
+const PyMethodDef row_edges_in_order = EdgesInOrderSig::row<method_edges_in_order>();
+const PyMethodDef row_native_edges = NativeEdgesSig::row<method_native_edges>();
+const PyMethodDef row_attribute_names = AttributeNamesSig::row<method_attribute_names>();
+const PyMethodDef row_number_of_edges = NumberOfEdgesSig::row<method_number_of_edges>();
+const PyMethodDef row_weight_info = WeightInfoSig::row<method_weight_info>();
+const PyMethodDef row_weight_mixed = WeightMixedSig::row<method_weight_mixed>();
 
 }  // namespace tamsel::lib

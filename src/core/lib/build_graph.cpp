@@ -1,21 +1,23 @@
 // build_graph: a CoreGraph from a NetworkX graph's internals in one pass.
 // Reading the Python objects happens here with the lock held; the counting
-// transpose and the assembly are plain native code.
+// transpose and the assembly are plain native code (graph::assemble_converted).
 #include "lib/methods.h"
 #include "lib/nx_read.h"
 
 namespace tamsel::lib {
 namespace {
 
-constexpr const char* PARAMS[] = {"nodes", "index", "succ", "directed", "weight_attrs", "multigraph"};
-constexpr py::Signature SIG{"build_graph", PARAMS, 6, 5};
-constexpr std::uint64_t MAX_NODES = 4294967294ull;  // 2^32 - 2
+using BuildGraphSig = py::Signature<"", "build_graph(nodes, index, succ, directed, weight_attrs, multigraph=False)",
+    "Build a `CoreGraph` from NetworkX internals.\n"
+    "\n"
+    "`nodes` is `list(G)`, `index` maps node -> position in `nodes`, `succ` is\n"
+    "`G._adj`, and `weight_attrs` is a list of `(attribute name, default)`.">;
 
-}  // namespace
+constexpr std::uint64_t MAX_NODES = 4294967294ull;  // 2^32 - 2
 
 TAMSEL_FUNCTION(fn_build_graph) {
   return py::frame([&] {
-    auto a = py::bind_args<6>(SIG, args, nargs, kwnames);
+    auto a = BuildGraphSig::bind(args, nargs, kwnames);
     PyObject* nodes = py::to_list(a[0], "nodes");
     PyObject* index = py::to_dict(a[1], "index");
     PyObject* succ = a[2];
@@ -30,27 +32,24 @@ TAMSEL_FUNCTION(fn_build_graph) {
     AdjRows rows = read_adj(nodes, node_index, succ, attrs, flags, multigraph);
     const std::vector<std::string> names = attr_names(attrs);
 
-    graph::CoreGraph g;
-    g.n = node_index.size();
-    g.directed = directed;
-    g.out = std::move(rows.csr);
-    Vec<std::uint64_t> pred_slot;
-    if (directed) g.pred = graph::counting_transpose(g.out, pred_slot);
+    std::vector<std::pair<std::string, graph::Weights>> columns;
+    columns.reserve(attrs.size());
     for (std::size_t k = 0; k < attrs.size(); ++k) {
       graph::Weights w;
-      if (directed) {
-        Vec<double> pred_values(pred_slot.size());
-        for (std::size_t p = 0; p < pred_slot.size(); ++p) pred_values[p] = rows.columns[k][pred_slot[p]];
-        w.pred_values = std::move(pred_values);
-      }
       w.values = std::move(rows.columns[k]);
       w.all_int = flags[k].all_int;
       w.has_hidden = flags[k].has_hidden;
       w.any_int = flags[k].any_int;
-      g.weights.insert_or_assign(names[k], std::move(w));
+      columns.emplace_back(names[k], std::move(w));
     }
+    graph::CoreGraph g =
+        graph::assemble_converted(node_index.size(), directed, std::move(rows.csr), std::move(columns));
     return wrap_graph(std::move(g)).release();
   });
 }
+
+}  // namespace
+
+const PyMethodDef row_build_graph = BuildGraphSig::row<fn_build_graph>();
 
 }  // namespace tamsel::lib

@@ -7,14 +7,14 @@
 namespace tamsel::lib {
 namespace {
 
-constexpr const char* TRIANGLE_COUNTS_PARAMS[] = {"nodes", "successors_only"};
-constexpr py::Signature TRIANGLE_COUNTS{"CoreGraph.triangle_counts", TRIANGLE_COUNTS_PARAMS, 2, 0};
-
-}  // namespace
+using TriangleCountsSig = py::Signature<"CoreGraph", "triangle_counts($self, nodes=None, successors_only=False)",
+    "`(t, d, db)` triangle counts per node (see `cluster::triangle_counts`),\n"
+    "for `nodes` or every node. `successors_only` counts a directed graph\n"
+    "with the undirected formula over its successors.">;
 
 TAMSEL_METHOD(method_triangle_counts) {
   return py::frame([&] {
-    auto a = py::bind_args<2>(TRIANGLE_COUNTS, args, nargs, kwnames);
+    auto a = TriangleCountsSig::bind(args, nargs, kwnames);
     auto given = py::to_opt_u32_list(a[0], "nodes");
     const bool successors_only = py::to_flag_or(a[1], "successors_only", false);
     const auto& g = graph_of(self);
@@ -31,5 +31,9 @@ TAMSEL_METHOD(method_triangle_counts) {
     return list.release();
   });
 }
+
+}  // namespace
+
+const PyMethodDef row_triangle_counts = TriangleCountsSig::row<method_triangle_counts>();
 
 }  // namespace tamsel::lib

@@ -1,27 +1,33 @@
-// The Python method of CoreGraph for BFS statistics: per-source reach,
-// distance sum and eccentricity by bit-parallel BFS. Arguments are converted
-// and checked with the interpreter lock held; the searches run without it on
-// the worker pool.
+// The distance family's Python methods: per-source reach, distance sum and
+// eccentricity by bit-parallel BFS (bfs_stats), and many-source Dijkstra runs
+// (dijkstra_stats, dijkstra_many). Arguments are converted and checked with
+// the interpreter lock held; the searches run without it on the worker pool.
 #include "algorithms/distance.h"
 #include "lib/methods.h"
+#include "lib/shared_ints.h"
 
 namespace tamsel::lib {
 namespace {
 
-constexpr const char* BFS_STATS_PARAMS[] = {"sources", "reverse"};
-constexpr py::Signature BFS_STATS{"CoreGraph.bfs_stats", BFS_STATS_PARAMS, 2, 0};
+namespace distance = algorithms::distance;
 
-}  // namespace
+using DijkstraStatsSig = py::Signature<"CoreGraph", "dijkstra_stats($self, weight, sources=None)",
+    "Per source `(reached, max distance)` or `None` on a negative cycle,\n"
+    "plus the NetworkX-ordered sum of all distances (`None` on any error).">;
+using DijkstraManySig = py::Signature<"CoreGraph", "dijkstra_many($self, sources, weight=None, cutoff=None)",
+    "Dijkstra orders and distances per source, `None` on a negative cycle.">;
+using BfsStatsSig = py::Signature<"CoreGraph", "bfs_stats($self, sources=None, reverse=False)",
+    "`(reached, total distance, max distance)` per source, by bit-parallel BFS.">;
 
 TAMSEL_METHOD(method_bfs_stats) {
   return py::frame([&] {
-    auto a = py::bind_args<2>(BFS_STATS, args, nargs, kwnames);
+    auto a = BfsStatsSig::bind(args, nargs, kwnames);
     auto given = py::to_opt_u32_list(a[0], "sources");
     const bool reverse = py::to_flag_or(a[1], "reverse", false);
     const auto& g = graph_of(self);
     const std::vector<std::uint32_t> sources = py::unwrap(g.sources_or_all(std::move(given)));
     // Row order does not matter to these numbers, so `pred` is used as built.
-    const graph::Csr& rows = reverse && g.pred ? *g.pred : g.out;
+    const graph::Csr& rows = reverse ? g.reverse_rows() : g.out;
     const auto stats = py::without_gil([&] { return algorithms::distance::bfs_stats(rows, g.n, sources); });
     py::Ref list = py::new_list(static_cast<Py_ssize_t>(stats.size()));
     for (std::size_t i = 0; i < stats.size(); ++i) {
@@ -34,5 +40,62 @@ TAMSEL_METHOD(method_bfs_stats) {
     return list.release();
   });
 }
+
+TAMSEL_METHOD(method_dijkstra_stats) {
+  return py::frame([&] {
+    auto a = DijkstraStatsSig::bind(args, nargs, kwnames);
+    const auto& g = graph_of(self);
+    const auto weight = py::to_name(a[0], "weight");
+    auto sources_arg = py::to_opt_u32_list(a[1], "sources");
+    const auto column = py::unwrap(g.weight_slice(weight, false));
+    const auto sources = py::unwrap(g.sources_or_all(std::move(sources_arg)));
+    auto r = py::without_gil([&] { return distance::dijkstra_stats(g.out, g.n, sources, column); });
+    py::Ref entries = py::new_list(static_cast<Py_ssize_t>(r.entries.size()));
+    for (std::size_t i = 0; i < r.entries.size(); ++i) {
+      const auto& e = r.entries[i];
+      py::Ref item = py::none();
+      if (e) {
+        py::Ref reached = py::new_u64(e->reached);
+        py::Ref max = py::new_f64(e->max);
+        item = py::tuple_of({reached.release(), max.release()});
+      }
+      py::list_set(entries.get(), static_cast<Py_ssize_t>(i), std::move(item));
+    }
+    py::Ref total = r.total ? py::new_f64(*r.total) : py::none();
+    return py::tuple_of({entries.release(), total.release()}).release();
+  });
+}
+
+TAMSEL_METHOD(method_dijkstra_many) {
+  return py::frame([&] {
+    auto a = DijkstraManySig::bind(args, nargs, kwnames);
+    const auto& g = graph_of(self);
+    auto sources_arg = py::to_u32_list(a[0], "sources");
+    const auto weight = py::to_opt_name(a[1], "weight");
+    const auto cutoff = py::to_opt_f64(a[2], "cutoff");
+    const auto column = py::unwrap(g.weight_slice(weight, false));
+    const auto sources = py::unwrap(g.sources_or_all(std::move(sources_arg)));
+    auto r = py::without_gil([&] { return distance::dijkstra_many(g.out, g.n, sources, column, cutoff); });
+    SharedInts ints(g.n);
+    py::Ref out = py::new_list(static_cast<Py_ssize_t>(r.size()));
+    for (std::size_t i = 0; i < r.size(); ++i) {
+      py::Ref item = py::none();
+      if (r[i]) {
+        py::Ref order = ints.list(r[i]->order);
+        py::Ref dist = py::list_of_f64(r[i]->dist);
+        item = py::tuple_of({order.release(), dist.release()});
+      }
+      py::list_set(out.get(), static_cast<Py_ssize_t>(i), std::move(item));
+      r[i].reset();  // release each native result once it is a Python value
+    }
+    return out.release();
+  });
+}
+
+}  // namespace
+
+const PyMethodDef row_bfs_stats = BfsStatsSig::row<method_bfs_stats>();
+const PyMethodDef row_dijkstra_stats = DijkstraStatsSig::row<method_dijkstra_stats>();
+const PyMethodDef row_dijkstra_many = DijkstraManySig::row<method_dijkstra_many>();
 
 }  // namespace tamsel::lib

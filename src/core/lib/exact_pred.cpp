@@ -8,14 +8,11 @@
 namespace tamsel::lib {
 namespace {
 
-constexpr const char* PARAMS[] = {"nodes", "index", "pred", "weight_attrs", "multigraph"};
-constexpr py::Signature SIG{"CoreGraph.load_exact_pred", PARAMS, 5, 4};
-
-}  // namespace
+using LoadExactPredSig = py::Signature<"CoreGraph", "load_exact_pred($self, nodes, index, pred, weight_attrs, multigraph=False)">;
 
 TAMSEL_METHOD(method_load_exact_pred) {
   return py::frame([&] {
-    auto a = py::bind_args<5>(SIG, args, nargs, kwnames);
+    auto a = LoadExactPredSig::bind(args, nargs, kwnames);
     PyObject* nodes = py::to_list(a[0], "nodes");
     PyObject* index = py::to_dict(a[1], "index");
     PyObject* pred = a[2];
@@ -45,5 +42,9 @@ TAMSEL_METHOD(method_load_exact_pred) {
     return py::none().release();
   });
 }
+
+}  // namespace
+
+const PyMethodDef row_load_exact_pred = LoadExactPredSig::row<method_load_exact_pred>();
 
 }  // namespace tamsel::lib

@@ -6,9 +6,8 @@
 namespace tamsel::lib {
 namespace {
 
-constexpr const char* PAGERANK_PARAMS[] = {"alpha", "personalization", "max_iter", "tol", "nstart",
-                                           "weight", "dangling", "return_previous"};
-constexpr py::Signature PAGERANK{"CoreGraph.pagerank", PAGERANK_PARAMS, 8, 7};
+using PagerankSig = py::Signature<"CoreGraph", "pagerank($self, alpha, personalization, max_iter, tol, nstart, weight, dangling, return_previous=False)",
+    "PageRank scores in node order, or `None` if it didn't converge.">;
 
 using OptVector = std::optional<std::vector<double>>;
 
@@ -17,11 +16,9 @@ std::optional<std::span<const double>> view(const OptVector& v) {
   return std::span<const double>(*v);
 }
 
-}  // namespace
-
 TAMSEL_METHOD(method_pagerank) {
   return py::frame([&] {
-    auto a = py::bind_args<8>(PAGERANK, args, nargs, kwnames);
+    auto a = PagerankSig::bind(args, nargs, kwnames);
     const double alpha = py::to_f64(a[0], "alpha");
     const OptVector personalization = py::to_opt_f64_list(a[1], "personalization");
     const std::uint64_t max_iter = py::to_position(a[2], "max_iter");
@@ -36,7 +33,7 @@ TAMSEL_METHOD(method_pagerank) {
     }
     const auto forward = py::unwrap(g.weight_slice(weight, false));
     const auto reverse = py::unwrap(g.weight_slice(weight, true));
-    const graph::Csr& rev = g.pred ? *g.pred : g.out;
+    const graph::Csr& rev = g.reverse_rows();
     auto scores = py::without_gil([&] {
       return algorithms::link_analysis::pagerank(g.out, rev, g.n, forward, reverse, alpha, view(personalization),
                                                  view(nstart), view(dangling), max_iter, tol, return_previous);
@@ -45,5 +42,9 @@ TAMSEL_METHOD(method_pagerank) {
     return py::list_of_f64(*scores).release();
   });
 }
+
+}  // namespace
+
+const PyMethodDef row_pagerank = PagerankSig::row<method_pagerank>();
 
 }  // namespace tamsel::lib

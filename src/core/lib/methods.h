@@ -1,54 +1,62 @@
-// Declarations of the Python methods of CoreGraph and the module functions,
-// one family per source file of lib/. Each is a thin wrapper: bind, convert,
-// check, run the algorithm without the lock, build the result.
+// The method-table rows of CoreGraph and of the module functions, one per
+// Python callable. Each family's <family>_methods.cpp states its callables'
+// signatures and defines their rows; core_graph_type.cpp and module.cpp list
+// the rows in table order. Each wrapper is thin: bind, convert, check, run
+// the algorithm without the lock, build the result.
 #pragma once
 
 #include "lib/objects.h"
+#include "py/signature.h"
 
 namespace tamsel::lib {
 
-// Module functions.
-TAMSEL_FUNCTION(fn_build_graph);
-TAMSEL_FUNCTION(fn_core_graph_from_bytes);  // serialize.cpp
-TAMSEL_FUNCTION(fn_build_native);         // native_builders.cpp
-TAMSEL_FUNCTION(fn_build_native_arrays);  // native_builders.cpp
-TAMSEL_FUNCTION(fn_py_sum);               // py_sum.cpp
+// Module functions: build_graph.cpp, serialize.cpp, native_builders.cpp,
+// py_sum.cpp.
+extern const PyMethodDef row_build_graph;
+extern const PyMethodDef row_core_graph_from_bytes;
+extern const PyMethodDef row_build_native;
+extern const PyMethodDef row_build_native_arrays;
+extern const PyMethodDef row_py_sum;
 
 // Pickling (serialize.cpp) and the exact predecessor order (exact_pred.cpp).
-TAMSEL_METHOD_NOARGS(method_reduce);
-TAMSEL_METHOD(method_load_exact_pred);
+extern const PyMethodDef row_reduce;
+extern const PyMethodDef row_load_exact_pred;
 
 // Graph accessors (accessors.cpp).
-TAMSEL_METHOD_NOARGS(method_has_exact_pred);
-TAMSEL_METHOD_NOARGS(method_is_native);
-TAMSEL_METHOD(method_neighbors);
-TAMSEL_METHOD(method_predecessors);
-TAMSEL_METHOD(method_has_edge);
-TAMSEL_METHOD_NOARGS(method_degrees);
-TAMSEL_METHOD_NOARGS(method_edges_in_order);
-TAMSEL_METHOD_NOARGS(method_native_edges);
-TAMSEL_METHOD_NOARGS(method_attribute_names);
-TAMSEL_METHOD_NOARGS(method_number_of_edges);
-TAMSEL_METHOD(method_weight_info);
-TAMSEL_METHOD(method_weight_mixed);
+extern const PyMethodDef row_has_exact_pred;
+extern const PyMethodDef row_is_native;
+extern const PyMethodDef row_neighbors;
+extern const PyMethodDef row_predecessors;
+extern const PyMethodDef row_has_edge;
+extern const PyMethodDef row_degrees;
+extern const PyMethodDef row_edges_in_order;
+extern const PyMethodDef row_native_edges;
+extern const PyMethodDef row_attribute_names;
+extern const PyMethodDef row_number_of_edges;
+extern const PyMethodDef row_weight_info;
+extern const PyMethodDef row_weight_mixed;
 
-// BFS levels and Dijkstra distances from one or many sources (shortest_lengths.cpp).
-TAMSEL_METHOD(method_bfs_lengths);
-TAMSEL_METHOD(method_dijkstra_lengths);
-TAMSEL_METHOD(method_dijkstra_stats);
-TAMSEL_METHOD(method_bfs_many);
-TAMSEL_METHOD(method_dijkstra_many);
+// Traversal (traversal_methods.cpp).
+extern const PyMethodDef row_bfs_lengths;
+extern const PyMethodDef row_dijkstra_lengths;
+extern const PyMethodDef row_bfs_many;
 
-// Betweenness (centrality_methods.cpp) and PageRank (link_analysis_methods.cpp).
-TAMSEL_METHOD(method_betweenness);
-TAMSEL_METHOD(method_pagerank);
+// Distance (distance_methods.cpp).
+extern const PyMethodDef row_bfs_stats;
+extern const PyMethodDef row_dijkstra_stats;
+extern const PyMethodDef row_dijkstra_many;
 
-// Eigenvector and Katz (spectral_methods.cpp), triangle counts (cluster_methods.cpp).
-TAMSEL_METHOD(method_eigenvector);
-TAMSEL_METHOD(method_katz);
-TAMSEL_METHOD(method_triangle_counts);
+// Centrality (centrality_methods.cpp).
+extern const PyMethodDef row_betweenness;
 
-// BFS statistics (distance_methods.cpp).
-TAMSEL_METHOD(method_bfs_stats);
+// Link analysis (link_analysis_methods.cpp).
+extern const PyMethodDef row_pagerank;
+
+// Triangle counts (cluster_methods.cpp).
+extern const PyMethodDef row_triangle_counts;
+
+// Eigenvector and Katz centrality (spectral_methods.cpp).
+extern const PyMethodDef row_eigenvector;
+extern const PyMethodDef row_katz;
 
 }  // namespace tamsel::lib

@@ -7,26 +7,6 @@
 namespace tamsel::lib {
 namespace {
 
-PyMethodDef FUNCTIONS[] = {
-    TAMSEL_ROW("build_graph", fn_build_graph,
-               "build_graph(nodes, index, succ, directed, weight_attrs, multigraph=False)\n--\n\n"
-               "Build a `CoreGraph` from NetworkX internals.\n\n"
-               "`nodes` is `list(G)`, `index` maps node -> position in `nodes`, `succ` is\n"
-               "`G._adj`, and `weight_attrs` is a list of `(attribute name, default)`."),
-    TAMSEL_ROW("_core_graph_from_bytes", fn_core_graph_from_bytes, "_core_graph_from_bytes(data)\n--\n\n"),
-    TAMSEL_ROW("build_native", fn_build_native,
-               "build_native(edges, nodes, directed, weight)\n--\n\n"
-               "Build from Python edges. Returns the graph, the node list and the\n"
-               "node -> position dict.\n\n"
-               "Each edge is `(u, v)`, `(u, v, weight)` (stored under `weight`) or\n"
-               "`(u, v, {attr: value})`. `nodes`, if given, are added first, in order."),
-    TAMSEL_ROW("build_native_arrays", fn_build_native_arrays,
-               "build_native_arrays(src, dst, weights, num_nodes, directed, weight)\n--\n\n"
-               "Build from raw little-endian arrays: `src`/`dst` int64 node positions and\n"
-               "optional float64 `weights`. Nodes are `0..num_nodes`."),
-    TAMSEL_ROW("_py_sum", fn_py_sum, "_py_sum(values, compensated)\n--\n\nCPython's float `sum()` (exposed for tests)."),
-    {nullptr, nullptr, 0, nullptr},
-};
 
 // Appends `name` to __all__ (made when absent), then sets the attribute.
 // Steals `value`.
@@ -58,8 +38,18 @@ int exec(PyObject* module) {
   if (add(module, "AllPaths", Py_XNewRef(paths_type)) < 0) return -1;
   PyObject* module_name = PyModule_GetNameObject(module);
   if (!module_name) return -1;
+  // In registration order; the rows are defined in the family files and all
+  // initialised once the module is loaded.
+  static PyMethodDef functions[] = {
+      row_build_graph,
+      row_core_graph_from_bytes,
+      row_build_native,
+      row_build_native_arrays,
+      row_py_sum,
+      {nullptr, nullptr, 0, nullptr},
+  };
   int rc = 0;
-  for (PyMethodDef* def = FUNCTIONS; def->ml_name && rc == 0; ++def)
+  for (PyMethodDef* def = functions; def->ml_name && rc == 0; ++def)
     rc = add(module, def->ml_name, PyCFunction_NewEx(def, module, module_name));
   Py_DECREF(module_name);
   return rc;

@@ -13,10 +13,16 @@
 namespace tamsel::lib {
 namespace {
 
-constexpr const char* NATIVE_PARAMS[] = {"edges", "nodes", "directed", "weight"};
-constexpr py::Signature NATIVE_SIG{"build_native", NATIVE_PARAMS, 4, 4};
-constexpr const char* ARRAYS_PARAMS[] = {"src", "dst", "weights", "num_nodes", "directed", "weight"};
-constexpr py::Signature ARRAYS_SIG{"build_native_arrays", ARRAYS_PARAMS, 6, 6};
+using BuildNativeSig = py::Signature<"", "build_native(edges, nodes, directed, weight)",
+    "Build from Python edges. Returns the graph, the node list and the\n"
+    "node -> position dict.\n"
+    "\n"
+    "Each edge is `(u, v)`, `(u, v, weight)` (stored under `weight`) or\n"
+    "`(u, v, {attr: value})`. `nodes`, if given, are added first, in order.">;
+using BuildNativeArraysSig = py::Signature<"", "build_native_arrays(src, dst, weights, num_nodes, directed, weight)",
+    "Build from raw little-endian arrays: `src`/`dst` int64 node positions and\n"
+    "optional float64 `weights`. Nodes are `0..num_nodes`.">;
+
 constexpr std::uint64_t MAX_NODE_POSITION = 4294967294ull;
 
 bool attribute_error_cleared() {
@@ -108,11 +114,9 @@ void set_attrs(native::Builder& builder, std::uint32_t edge, PyObject* d) {
   }
 }
 
-}  // namespace
-
 TAMSEL_FUNCTION(fn_build_native) {
   return py::frame([&] {
-    auto a = py::bind_args<4>(NATIVE_SIG, args, nargs, kwnames);
+    auto a = BuildNativeSig::bind(args, nargs, kwnames);
     PyObject* edges = a[0];
     PyObject* nodes = a[1];
     const bool directed = py::to_flag(a[2], "directed");
@@ -162,7 +166,7 @@ TAMSEL_FUNCTION(fn_build_native) {
 
 TAMSEL_FUNCTION(fn_build_native_arrays) {
   return py::frame([&] {
-    auto a = py::bind_args<6>(ARRAYS_SIG, args, nargs, kwnames);
+    auto a = BuildNativeArraysSig::bind(args, nargs, kwnames);
     const std::string_view src = py::to_bytes(a[0], "src");
     const std::string_view dst = py::to_bytes(a[1], "dst");
     std::optional<std::string_view> weights;
@@ -176,5 +180,10 @@ TAMSEL_FUNCTION(fn_build_native_arrays) {
     return wrap_graph(std::move(g)).release();
   });
 }
+
+}  // namespace
+
+const PyMethodDef row_build_native = BuildNativeSig::row<fn_build_native>();
+const PyMethodDef row_build_native_arrays = BuildNativeArraysSig::row<fn_build_native_arrays>();
 
 }  // namespace tamsel::lib

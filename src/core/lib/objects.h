@@ -44,9 +44,3 @@ inline std::uint32_t checked_position(const graph::CoreGraph& g, std::uint64_t v
 #define TAMSEL_METHOD_NOARGS(fn) PyObject* fn(PyObject* self, [[maybe_unused]] PyObject* unused) noexcept
 #define TAMSEL_FUNCTION(fn) \
   PyObject* fn([[maybe_unused]] PyObject* module, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) noexcept
-
-// Method-table rows: name, C function, text signature and docstring.
-#define TAMSEL_ROW(name, fn, sig_and_doc) \
-  {name, reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)(void)>(fn)), METH_FASTCALL | METH_KEYWORDS, sig_and_doc}
-#define TAMSEL_ROW_NOARGS(name, fn, sig_and_doc) \
-  {name, reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)(void)>(fn)), METH_NOARGS, sig_and_doc}

@@ -8,10 +8,10 @@
 namespace tamsel::lib {
 namespace {
 
-constexpr const char* DATA_PARAM[] = {"data"};
-constexpr py::Signature FROM_BYTES{"_core_graph_from_bytes", DATA_PARAM, 1, 1};
-
-}  // namespace
+using ReduceSig = py::Signature<"CoreGraph", "__reduce__($self)",
+    "Pickle support: NetworkX keeps converted graphs in the original\n"
+    "graph's cache, so they must survive `pickle` and `copy.deepcopy`.">;
+using CoreGraphFromBytesSig = py::Signature<"", "_core_graph_from_bytes(data)">;
 
 TAMSEL_METHOD_NOARGS(method_reduce) {
   return py::frame([&] {
@@ -28,11 +28,16 @@ TAMSEL_METHOD_NOARGS(method_reduce) {
 
 TAMSEL_FUNCTION(fn_core_graph_from_bytes) {
   return py::frame([&] {
-    auto a = py::bind_args<1>(FROM_BYTES, args, nargs, kwnames);
+    auto a = CoreGraphFromBytesSig::bind(args, nargs, kwnames);
     const std::string_view data = py::to_bytes(a[0], "data");
     const std::span<const std::uint8_t> raw(reinterpret_cast<const std::uint8_t*>(data.data()), data.size());
     return wrap_graph(py::unwrap(serialize::from_bytes(raw))).release();
   });
 }
+
+}  // namespace
+
+const PyMethodDef row_reduce = ReduceSig::row<method_reduce>();
+const PyMethodDef row_core_graph_from_bytes = CoreGraphFromBytesSig::row<fn_core_graph_from_bytes>();
 
 }  // namespace tamsel::lib

@@ -8,10 +8,14 @@
 namespace tamsel::lib {
 namespace {
 
-constexpr const char* EIGENVECTOR_PARAMS[] = {"order", "x0", "weight", "max_iter", "tol", "hypot", "compensated_sum"};
-constexpr py::Signature EIGENVECTOR{"CoreGraph.eigenvector", EIGENVECTOR_PARAMS, 7, 7};
-constexpr const char* KATZ_PARAMS[] = {"order", "alpha", "beta", "weight", "max_iter", "tol", "compensated_sum"};
-constexpr py::Signature KATZ{"CoreGraph.katz", KATZ_PARAMS, 7, 7};
+using EigenvectorSig = py::Signature<"CoreGraph",
+    "eigenvector($self, order, x0, weight, max_iter, tol, hypot, compensated_sum)",
+    "`eigenvector_centrality` from the normalized start vector `x0` (by\n"
+    "node position), iterating nodes in `order`; `hypot` is Python's\n"
+    "`math.hypot`. `None` if it doesn't converge.">;
+using KatzSig = py::Signature<"CoreGraph", "katz($self, order, alpha, beta, weight, max_iter, tol, compensated_sum)",
+    "`katz_centrality` before normalization, with scalar `beta` and a\n"
+    "zero start vector. `None` if it doesn't converge.">;
 
 // The norm step of eigenvector: float(hypot(*values)). Every reference made
 // here is owned by a Ref, so an exception from hypot or from the float
@@ -33,11 +37,9 @@ double call_hypot(void* ctx, std::span<const double> values) {
   return py::as_f64(norm.get());
 }
 
-}  // namespace
-
 TAMSEL_METHOD(method_eigenvector) {
   return py::frame([&] {
-    auto a = py::bind_args<7>(EIGENVECTOR, args, nargs, kwnames);
+    auto a = EigenvectorSig::bind(args, nargs, kwnames);
     auto given = py::to_u32_list(a[0], "order");
     const auto x0 = py::to_f64_list(a[1], "x0");
     const auto weight = py::to_opt_name(a[2], "weight");
@@ -58,7 +60,7 @@ TAMSEL_METHOD(method_eigenvector) {
 
 TAMSEL_METHOD(method_katz) {
   return py::frame([&] {
-    auto a = py::bind_args<7>(KATZ, args, nargs, kwnames);
+    auto a = KatzSig::bind(args, nargs, kwnames);
     auto given = py::to_u32_list(a[0], "order");
     const double alpha = py::to_f64(a[1], "alpha");
     const double beta = py::to_f64(a[2], "beta");
@@ -75,5 +77,10 @@ TAMSEL_METHOD(method_katz) {
     return py::list_of_f64(*x).release();
   });
 }
+
+}  // namespace
+
+const PyMethodDef row_eigenvector = EigenvectorSig::row<method_eigenvector>();
+const PyMethodDef row_katz = KatzSig::row<method_katz>();
 
 }  // namespace tamsel::lib

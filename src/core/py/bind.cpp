@@ -8,7 +8,7 @@
 namespace tamsel::py {
 namespace {
 
-std::string display_name(const Signature& sig) { return std::string(sig.name) + "()"; }
+std::string display_name(const BindSpec& sig) { return std::string(sig.name) + "()"; }
 
 [[noreturn]] void fail(const std::string& text) { raise(PyExc_TypeError, text.c_str()); }
 
@@ -26,8 +26,8 @@ std::string join_names(const char* const* names, int count) {
 
 }  // namespace
 
-void bind(const Signature& sig, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames,
-          PyObject** out) {
+void bind_arguments(const BindSpec& sig, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames,
+                    PyObject** out) {
   for (int i = 0; i < sig.count; ++i) out[i] = nullptr;
   if (nargs > sig.count) {
     const char* verb = nargs == 1 ? "was" : "were";

@@ -1,5 +1,6 @@
 // Argument binding for fixed signatures (every parameter positional or
-// keyword), with the interpreter's own TypeError texts.
+// keyword), with the interpreter's own TypeError texts. Signatures are
+// stated in py/signature.h.
 #pragma once
 
 #include <cstddef>
@@ -8,9 +9,10 @@
 
 namespace tamsel::py {
 
-// One method's or function's parameter list. `name` is "CoreGraph.neighbors"
-// for a method, "build_graph" for a module function.
-struct Signature {
+// The runtime form of a signature (see py/signature.h, which makes it).
+// `name` is "CoreGraph.neighbors" for a method, "build_graph" for a module
+// function.
+struct BindSpec {
   const char* name;
   const char* const* params;
   int count;
@@ -18,24 +20,23 @@ struct Signature {
 };
 
 // Binds the fast-call arguments into `out` (borrowed; nullptr for an omitted
-// optional parameter). `out` has room for `sig.count` entries.
-void bind(const Signature& sig, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames,
-          PyObject** out);
+// optional parameter). `out` has room for `spec.count` entries.
+void bind_arguments(const BindSpec& spec, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames,
+                    PyObject** out);
 
-// The bound arguments of one call.
+// The bound arguments of one call of a signature with N parameters. An index
+// is checked when the program is compiled: a[N] does not build.
 template <int N>
 struct Args {
-  PyObject* slot[N] = {};
-  PyObject* operator[](int i) const { return slot[i]; }
-  bool given(int i) const { return slot[i] != nullptr && slot[i] != Py_None; }
+  struct Index {
+    int i;
+    consteval Index(int v) : i(v) {
+      if (v < 0 || v >= N) throw "argument index beyond the signature's parameters";
+    }
+  };
+  PyObject* slot[N > 0 ? N : 1] = {};
+  PyObject* operator[](Index k) const { return slot[k.i]; }
+  bool given(Index k) const { return slot[k.i] != nullptr && slot[k.i] != Py_None; }
 };
-
-template <int N>
-Args<N> bind_args(const Signature& sig, PyObject* const* args, Py_ssize_t nargs,
-                  PyObject* kwnames) {
-  Args<N> a;
-  bind(sig, args, nargs, kwnames, a.slot);
-  return a;
-}
 
 }  // namespace tamsel::py

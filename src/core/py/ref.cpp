@@ -18,7 +18,6 @@ std::vector<PyObject*>& queue() {
 
 }  // namespace
 
-bool thread_holds_gil() noexcept { return holds_gil; }
 void set_thread_holds_gil(bool held) noexcept { holds_gil = held; }
 
 void decref_or_defer(PyObject* p) noexcept {

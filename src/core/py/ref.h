@@ -10,8 +10,8 @@
 
 namespace tamsel::py {
 
-// Whether this thread holds the interpreter lock (as far as the frame knows).
-bool thread_holds_gil() noexcept;
+// Records whether this thread holds the interpreter lock (as far as the
+// frame knows), which decides whether a dropped Ref decrements at once.
 void set_thread_holds_gil(bool held) noexcept;
 // Decrements `p` now when the lock is held, else queues the decrement.
 void decref_or_defer(PyObject* p) noexcept;

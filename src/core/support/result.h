@@ -29,9 +29,7 @@ struct [[nodiscard]] ErrorValue {
 [[nodiscard]] inline ErrorValue value_error(std::string m) { return {ErrorKind::Value, std::move(m)}; }
 [[nodiscard]] inline ErrorValue index_error(std::string m) { return {ErrorKind::Index, std::move(m)}; }
 [[nodiscard]] inline ErrorValue type_error(std::string m) { return {ErrorKind::Type, std::move(m)}; }
-[[nodiscard]] inline ErrorValue overflow_error(std::string m) { return {ErrorKind::Overflow, std::move(m)}; }
 [[nodiscard]] inline ErrorValue not_implemented(std::string m) { return {ErrorKind::NotImplemented, std::move(m)}; }
-[[nodiscard]] inline ErrorValue runtime_error(std::string m) { return {ErrorKind::Runtime, std::move(m)}; }
 
 inline constexpr const char* NODE_OUT_OF_RANGE = "node index out of range";
 
@@ -58,22 +56,10 @@ class [[nodiscard]] Result {
   std::variant<T, ErrorValue> v_;
 };
 
-// Result of an operation that yields nothing but may fail.
-struct Ok {};
-using Status = Result<Ok>;
-
 }  // namespace tamsel
 
 #define TAMSEL_CONCAT_INNER(a, b) a##b
 #define TAMSEL_CONCAT(a, b) TAMSEL_CONCAT_INNER(a, b)
-
-// Return the error of `expr` (a Result) from the enclosing function.
-#define TAMSEL_TRY(expr)                                   \
-  do {                                                     \
-    auto&& tamsel_try_result = (expr);                     \
-    if (!tamsel_try_result.ok())                           \
-      return std::move(tamsel_try_result).error();         \
-  } while (0)
 
 // `lhs = value of expr`, or return its error.
 #define TAMSEL_TRY_ASSIGN(lhs, expr) \
