@@ -37,6 +37,10 @@ def test_triangles_match_networkx(name, G):
     # MultiGraph: nodes=None is NetworkX's later-neighbour count, which sees
     # each neighbour once, like the converted graph's single slot per pair.
     assert {v: t // 2 for v, (t, _, _) in zip(nodes, counts)} == nx.triangles(G)
+    # A short node list is counted node by node over the full rows, a long
+    # one over the rows towards later nodes: both give the same triples.
+    for i in range(0, len(nodes), max(1, len(nodes) // 6)):
+        assert g.triangle_counts([i]) == [counts[i]]
     if G.is_multigraph():
         with pytest.raises(nx.NetworkXNotImplemented):
             nx.triangles(G, nodes[:2])

@@ -5,7 +5,11 @@
 // the entries it marked.
 #include "algorithms/cluster.h"
 
+#include <algorithm>
+#include <optional>
+
 #include "parallel/pool.h"
+#include "support/prefetch.h"
 
 namespace tamsel::algorithms::cluster {
 namespace {
@@ -21,39 +25,87 @@ struct Scratch {
   Vec<std::uint32_t> nbrs;  // v's distinct neighbours, in first-seen order
 };
 
+// How many neighbours ahead the counting loops ask for a row: the rows of
+// v's neighbours are scattered, and their first cache lines are the reads
+// that the per-node work waits for.
+constexpr std::size_t AHEAD = 8;
+
+// The later rows are made when the node list holds at least 1/8 of n entries.
+constexpr std::uint64_t LATER_ROWS_FRACTION = 8;
+
 // Marks the targets of v's row with `bit`, listing each newly seen one; v
 // itself is never marked.
 void mark_row(const graph::Csr& rows, std::uint32_t v, std::uint8_t bit, Scratch& s) {
   for (const std::uint32_t w : rows.neighbors(v)) {
     if (w == v || (s.mark[w] & bit)) continue;
-    if (s.mark[w] == 0) s.nbrs.push_back(w);
+    if (s.mark[w] == 0) {
+      prefetch(rows.offsets.data() + w);
+      s.nbrs.push_back(w);
+    }
     s.mark[w] |= bit;
   }
 }
 
-// Sum of the marks (counted in directions when `bits`) over u's row, u
-// itself skipped.
+// Asks for the row of the neighbour AHEAD places after index i.
+inline void prefetch_row(const graph::Csr& rows, const Scratch& s, std::size_t i) {
+  if (i + AHEAD < s.nbrs.size()) prefetch(rows.targets.data() + rows.offsets[s.nbrs[i + AHEAD]]);
+}
+
+// Sum of the marks over u's row (in directions when `Bits`, else the
+// marked targets), u itself skipped: its mark is set aside for the scan, so
+// that a self-loop of u reads 0 and the loop needs no test per slot.
 template <bool Bits>
-std::uint64_t marked_in_row(const graph::Csr& rows, std::uint32_t u, const std::uint8_t* mark) {
-  std::uint64_t c = 0;
-  for (const std::uint32_t w : rows.neighbors(u)) {
-    if (w == u) continue;
+std::uint64_t marked_in_row(const graph::Csr& rows, std::uint32_t u, std::uint8_t* mark) {
+  const std::uint8_t own = mark[u];
+  mark[u] = 0;
+  const std::uint32_t* t = rows.targets.data();
+  const std::uint64_t begin = rows.offsets[u], end = rows.offsets[u + 1];
+  std::uint64_t c0 = 0, c1 = 0;
+  std::uint64_t e = begin;
+  for (; e + 2 <= end; e += 2) {
     if constexpr (Bits) {
-      c += directions(mark[w]);
+      c0 += directions(mark[t[e]]);
+      c1 += directions(mark[t[e + 1]]);
     } else {
-      c += mark[w] != 0;
+      c0 += mark[t[e]] != 0;
+      c1 += mark[t[e + 1]] != 0;
     }
   }
-  return c;
+  if (e < end) c0 += Bits ? directions(mark[t[e]]) : (mark[t[e]] != 0);
+  mark[u] = own;
+  return c0 + c1;
 }
 
 TriangleCount count_undirected(const graph::Csr& out, std::uint32_t v, Scratch& s) {
   // vs = set(G[v]) - {v}; t = sum(len(vs & (set(G[w]) - {w})) for w in vs)
   mark_row(out, v, SUCC_BIT, s);
   TriangleCount r;
-  for (const std::uint32_t u : s.nbrs) r.t += marked_in_row<false>(out, u, s.mark.data());
+  for (std::size_t i = 0; i < AHEAD && i < s.nbrs.size(); ++i) prefetch(out.targets.data() + out.offsets[s.nbrs[i]]);
+  for (std::size_t i = 0; i < s.nbrs.size(); ++i) {
+    prefetch_row(out, s, i);
+    r.t += marked_in_row<false>(out, s.nbrs[i], s.mark.data());
+  }
   r.d = s.nbrs.size();
   return r;
+}
+
+// The same count on a graph that stores both directions of every edge, with
+// `later` holding each row's slots towards later nodes only. A pair u, w of
+// v's neighbours is counted in u's row and again in w's, as many times as
+// the slots between them, so the sum over the `later` rows is exactly half
+// of t. The `later` rows of the well-connected nodes are short, so long
+// rows are not scanned once per neighbour.
+TriangleCount count_undirected_later(const graph::Csr& out, const graph::Csr& later, std::uint32_t v, Scratch& s) {
+  mark_row(out, v, SUCC_BIT, s);
+  std::uint64_t half = 0;
+  for (std::size_t i = 0; i < AHEAD && i < s.nbrs.size(); ++i) {
+    prefetch(later.targets.data() + later.offsets[s.nbrs[i]]);
+  }
+  for (std::size_t i = 0; i < s.nbrs.size(); ++i) {
+    prefetch_row(later, s, i);
+    half += marked_in_row<false>(later, s.nbrs[i], s.mark.data());
+  }
+  return {2 * half, s.nbrs.size(), 0};
 }
 
 TriangleCount count_directed(const graph::Csr& out, const graph::Csr& pred, std::uint32_t v, Scratch& s) {
@@ -72,16 +124,67 @@ TriangleCount count_directed(const graph::Csr& out, const graph::Csr& pred, std:
   return r;
 }
 
+// Rows per item when the later rows are made on the pool.
+constexpr std::uint64_t ROWS_PER_ITEM = 4096;
+
+// u comes before w: fewer slots first, then the lower position. Any strict
+// order gives the same counts; this one keeps the rows of the nodes with
+// many neighbours short.
+inline bool before(const graph::Csr& out, std::uint32_t u, std::uint32_t w) {
+  const std::uint64_t du = out.offsets[u + 1] - out.offsets[u], dw = out.offsets[w + 1] - out.offsets[w];
+  return du < dw || (du == dw && u < w);
+}
+
+// Each row's slots towards nodes that come after the row's node, in slot
+// order (self-loops left out).
+graph::Csr later_rows(const graph::Csr& out, std::uint64_t n) {
+  graph::Csr later;
+  later.offsets.assign(n + 1, 0);
+  const std::uint64_t items = (n + ROWS_PER_ITEM - 1) / ROWS_PER_ITEM;
+  auto rows_of = [&](std::size_t item, auto&& row) {
+    const std::uint64_t end = std::min<std::uint64_t>(n, (item + 1) * ROWS_PER_ITEM);
+    for (std::uint64_t u = item * ROWS_PER_ITEM; u < end; ++u) row(static_cast<std::uint32_t>(u));
+  };
+  parallel::for_each(items, [] { return 0; }, [&](int&, std::size_t item) {
+    rows_of(item, [&](std::uint32_t u) {
+      std::uint64_t k = 0;
+      for (const std::uint32_t w : out.neighbors(u)) k += before(out, u, w);
+      later.offsets[u + 1] = k;
+    });
+  });
+  for (std::uint64_t u = 0; u < n; ++u) later.offsets[u + 1] += later.offsets[u];
+  later.targets.resize(later.offsets[n]);
+  parallel::for_each(items, [] { return 0; }, [&](int&, std::size_t item) {
+    rows_of(item, [&](std::uint32_t u) {
+      std::uint64_t k = later.offsets[u];
+      for (const std::uint32_t w : out.neighbors(u)) {
+        if (before(out, u, w)) later.targets[k++] = w;
+      }
+    });
+  });
+  return later;
+}
+
 }  // namespace
 
 Vec<TriangleCount> triangle_counts(std::span<const std::uint32_t> nodes, std::uint64_t n, const graph::Csr& out,
-                                   const graph::Csr* pred) {
+                                   const graph::Csr* pred, bool symmetric) {
   Vec<TriangleCount> counts(nodes.size());
+  // Making the later rows costs one pass over the slots: worth it when most
+  // nodes are counted.
+  std::optional<graph::Csr> later;
+  if (!pred && symmetric && nodes.size() >= n / LATER_ROWS_FRACTION && n > 0) later = later_rows(out, n);
   parallel::for_each(
       nodes.size(), [n] { return Scratch{Vec<std::uint8_t>(n, 0), Vec<std::uint32_t>()}; },
       [&](Scratch& s, std::size_t i) {
         const std::uint32_t v = nodes[i];
-        counts[i] = pred ? count_directed(out, *pred, v, s) : count_undirected(out, v, s);
+        if (pred) {
+          counts[i] = count_directed(out, *pred, v, s);
+        } else if (later) {
+          counts[i] = count_undirected_later(out, *later, v, s);
+        } else {
+          counts[i] = count_undirected(out, v, s);
+        }
         for (const std::uint32_t u : s.nbrs) s.mark[u] = 0;
         s.nbrs.clear();
       });

@@ -30,9 +30,13 @@ struct TriangleCount {
 // (directed mode), N lists v's predecessors, then its other successors, each
 // marked with the directions it has (c(u) of 1 or 2): t = sum over u in N of
 // c(u) * (sum over the pred and out slots of u with target w != u of the
-// directions of w), d = sum of c(u), db = the members with c(u) = 2. Runs on
-// the worker pool (looked up even for fewer than two nodes).
+// directions of w), d = sum of c(u), db = the members with c(u) = 2.
+// `symmetric` tells that `out` holds both directions of every edge (an
+// undirected graph): undirected mode may then count each pair of neighbours
+// from one side and double it, which gives the same counts faster. Runs on
+// the worker pool (looked up even for fewer than two nodes); the counts do
+// not depend on the pool size.
 Vec<TriangleCount> triangle_counts(std::span<const std::uint32_t> nodes, std::uint64_t n, const graph::Csr& out,
-                                   const graph::Csr* pred);
+                                   const graph::Csr* pred, bool symmetric);
 
 }  // namespace tamsel::algorithms::cluster

@@ -22,7 +22,7 @@ TAMSEL_METHOD(method_triangle_counts) {
     // Directed mode reads the predecessor rows too; otherwise only `out`.
     const graph::Csr* pred = g.directed && !successors_only && g.pred ? &*g.pred : nullptr;
     const auto counts =
-        py::without_gil([&] { return algorithms::cluster::triangle_counts(nodes, g.n, g.out, pred); });
+        py::without_gil([&] { return algorithms::cluster::triangle_counts(nodes, g.n, g.out, pred, !g.directed); });
     py::Ref list = py::new_list(static_cast<Py_ssize_t>(counts.size()));
     for (std::size_t i = 0; i < counts.size(); ++i) {
       py::Ref t = py::new_u64(counts[i].t), d = py::new_u64(counts[i].d), db = py::new_u64(counts[i].db);
