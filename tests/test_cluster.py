@@ -7,14 +7,26 @@ import networkx as nx
 import pytest
 
 from tamsel import _core
-from corpus import convert, run_with_threads, small_corpus
+from corpus import convert, run_with_threads, shuffled_copy, small_corpus
 
 
 def named_graphs():
     return [("lesmis", nx.les_miserables_graph()), ("davis", nx.davis_southern_women_graph())]
 
 
-CORPUS = [(name, G) for name, G in small_corpus() + named_graphs()]
+def dense_graphs():
+    """Graphs whose rows are long against their slot count (sum of squared
+    degrees at least 16 times the slots): counting all their nodes goes
+    over the rows towards later nodes."""
+    K = nx.complete_graph(22)
+    K.remove_edges_from([(0, 1), (2, 5), (3, 9), (4, 4)])
+    K.add_edges_from([(7, 7), (8, 8)])
+    hubs = nx.barabasi_albert_graph(300, 12, seed=5)
+    hubs.add_edges_from([(0, 0), (299, 299)])
+    return [("dense", K), ("hubs", hubs), ("hubs-shuffled", shuffled_copy(hubs, seed=1))]
+
+
+CORPUS = [(name, G) for name, G in small_corpus() + named_graphs() + dense_graphs()]
 SIMPLE = [(name, G) for name, G in CORPUS if not G.is_multigraph()]
 UNDIRECTED = [(name, G) for name, G in CORPUS if not G.is_directed()]
 
@@ -74,6 +86,13 @@ def test_clustering_and_transitivity_match_networkx(name, G):
     if len(G):
         avg = sum(got.values()) / len(got)
         assert avg == nx.average_clustering(G)
+
+
+def test_dense_graphs_are_dense():
+    for name, G in dense_graphs():
+        degrees = [d for _, d in G.degree()]
+        slots = sum(len(G[v]) for v in G)
+        assert sum(d * d for d in degrees) >= 16 * slots, name
 
 
 def test_multigraph_clustering_is_refused_by_networkx():

@@ -30,8 +30,10 @@ struct Scratch {
 // that the per-node work waits for.
 constexpr std::size_t AHEAD = 8;
 
-// The later rows are made when the node list holds at least 1/8 of n entries.
+// The later rows are made when the node list holds at least 1/8 of n entries
+// and the full rows would be read LATER_ROWS_GAIN times over.
 constexpr std::uint64_t LATER_ROWS_FRACTION = 8;
+constexpr double LATER_ROWS_GAIN = 16.0;
 
 // Marks the targets of v's row with `bit`, listing each newly seen one; v
 // itself is never marked.
@@ -127,28 +129,34 @@ TriangleCount count_directed(const graph::Csr& out, const graph::Csr& pred, std:
 // Rows per item when the later rows are made on the pool.
 constexpr std::uint64_t ROWS_PER_ITEM = 4096;
 
-// u comes before w: fewer slots first, then the lower position. Any strict
-// order gives the same counts; this one keeps the rows of the nodes with
-// many neighbours short.
-inline bool before(const graph::Csr& out, std::uint32_t u, std::uint32_t w) {
-  const std::uint64_t du = out.offsets[u + 1] - out.offsets[u], dw = out.offsets[w + 1] - out.offsets[w];
-  return du < dw || (du == dw && u < w);
-}
-
 // Each row's slots towards nodes that come after the row's node, in slot
-// order (self-loops left out).
+// order (self-loops left out). Nodes are ordered by their number of slots,
+// then by position; any strict order gives the same counts, this one keeps
+// the rows of the nodes with many neighbours short.
 graph::Csr later_rows(const graph::Csr& out, std::uint64_t n) {
-  graph::Csr later;
-  later.offsets.assign(n + 1, 0);
   const std::uint64_t items = (n + ROWS_PER_ITEM - 1) / ROWS_PER_ITEM;
-  auto rows_of = [&](std::size_t item, auto&& row) {
+  auto rows_of = [n](std::size_t item, auto&& row) {
     const std::uint64_t end = std::min<std::uint64_t>(n, (item + 1) * ROWS_PER_ITEM);
     for (std::uint64_t u = item * ROWS_PER_ITEM; u < end; ++u) row(static_cast<std::uint32_t>(u));
   };
+  // Slot counts, cut to 32 bits: only their order matters.
+  Vec<std::uint32_t> key(n);
+  for (std::uint64_t u = 0; u < n; ++u) {
+    key[u] = static_cast<std::uint32_t>(std::min<std::uint64_t>(out.offsets[u + 1] - out.offsets[u], UINT32_MAX));
+  }
+  // One flag per slot, so that the filling pass reads no other row.
+  Vec<std::uint8_t> keep(out.num_slots());
+  graph::Csr later;
+  later.offsets.assign(n + 1, 0);
   parallel::for_each(items, [] { return 0; }, [&](int&, std::size_t item) {
     rows_of(item, [&](std::uint32_t u) {
       std::uint64_t k = 0;
-      for (const std::uint32_t w : out.neighbors(u)) k += before(out, u, w);
+      for (std::uint64_t e = out.offsets[u]; e < out.offsets[u + 1]; ++e) {
+        const std::uint32_t w = out.targets[e];
+        const bool after = key[w] > key[u] || (key[w] == key[u] && w > u);
+        keep[e] = after;
+        k += after;
+      }
       later.offsets[u + 1] = k;
     });
   });
@@ -157,12 +165,24 @@ graph::Csr later_rows(const graph::Csr& out, std::uint64_t n) {
   parallel::for_each(items, [] { return 0; }, [&](int&, std::size_t item) {
     rows_of(item, [&](std::uint32_t u) {
       std::uint64_t k = later.offsets[u];
-      for (const std::uint32_t w : out.neighbors(u)) {
-        if (before(out, u, w)) later.targets[k++] = w;
+      for (std::uint64_t e = out.offsets[u]; e < out.offsets[u + 1]; ++e) {
+        if (keep[e]) later.targets[k++] = out.targets[e];
       }
     });
   });
   return later;
+}
+
+// Whether the later rows pay for themselves: making them reads every slot
+// twice, while counting over the full rows reads about sum(deg^2) slots.
+bool later_rows_pay(const graph::Csr& out, std::uint64_t n, std::size_t nodes) {
+  if (n == 0 || nodes < n / LATER_ROWS_FRACTION) return false;
+  double squares = 0.0;
+  for (std::uint64_t u = 0; u < n; ++u) {
+    const double d = static_cast<double>(out.offsets[u + 1] - out.offsets[u]);
+    squares += d * d;
+  }
+  return squares >= LATER_ROWS_GAIN * static_cast<double>(out.num_slots());
 }
 
 }  // namespace
@@ -170,10 +190,8 @@ graph::Csr later_rows(const graph::Csr& out, std::uint64_t n) {
 Vec<TriangleCount> triangle_counts(std::span<const std::uint32_t> nodes, std::uint64_t n, const graph::Csr& out,
                                    const graph::Csr* pred, bool symmetric) {
   Vec<TriangleCount> counts(nodes.size());
-  // Making the later rows costs one pass over the slots: worth it when most
-  // nodes are counted.
   std::optional<graph::Csr> later;
-  if (!pred && symmetric && nodes.size() >= n / LATER_ROWS_FRACTION && n > 0) later = later_rows(out, n);
+  if (!pred && symmetric && later_rows_pay(out, n, nodes.size())) later = later_rows(out, n);
   parallel::for_each(
       nodes.size(), [n] { return Scratch{Vec<std::uint8_t>(n, 0), Vec<std::uint32_t>()}; },
       [&](Scratch& s, std::size_t i) {
