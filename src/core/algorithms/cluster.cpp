@@ -2,10 +2,14 @@
 // node being counted are marked (bit 1: predecessor, bit 2: successor or
 // undirected neighbour), so a membership test is one byte read and no set is
 // built. Each piece of the pool's work owns one mark array and resets only
-// the entries it marked.
+// the entries it marked. When most nodes of an undirected graph are asked
+// for, each triangle is found once instead, from its first node in an order
+// by degree, and credited to its three nodes: the same counts with far fewer
+// rows read.
 #include "algorithms/cluster.h"
 
 #include <algorithm>
+#include <atomic>
 #include <optional>
 
 #include "parallel/pool.h"
@@ -30,10 +34,10 @@ struct Scratch {
 // that the per-node work waits for.
 constexpr std::size_t AHEAD = 8;
 
-// The later rows are made when the node list holds at least 1/8 of n entries
-// and the full rows would be read LATER_ROWS_GAIN times over.
+// Triangles are found from their first node when the node list holds at
+// least 1/8 of n entries, FIRST_NODES_PER_ITEM first nodes per item of work.
 constexpr std::uint64_t LATER_ROWS_FRACTION = 8;
-constexpr double LATER_ROWS_GAIN = 16.0;
+constexpr std::uint64_t FIRST_NODES_PER_ITEM = 1024;
 
 // Marks the targets of v's row with `bit`, listing each newly seen one; v
 // itself is never marked.
@@ -89,25 +93,6 @@ TriangleCount count_undirected(const graph::Csr& out, std::uint32_t v, Scratch& 
   }
   r.d = s.nbrs.size();
   return r;
-}
-
-// The same count on a graph that stores both directions of every edge, with
-// `later` holding each row's slots towards later nodes only. A pair u, w of
-// v's neighbours is counted in u's row and again in w's, as many times as
-// the slots between them, so the sum over the `later` rows is exactly half
-// of t. The `later` rows of the well-connected nodes are short, so long
-// rows are not scanned once per neighbour.
-TriangleCount count_undirected_later(const graph::Csr& out, const graph::Csr& later, std::uint32_t v, Scratch& s) {
-  mark_row(out, v, SUCC_BIT, s);
-  std::uint64_t half = 0;
-  for (std::size_t i = 0; i < AHEAD && i < s.nbrs.size(); ++i) {
-    prefetch(later.targets.data() + later.offsets[s.nbrs[i]]);
-  }
-  for (std::size_t i = 0; i < s.nbrs.size(); ++i) {
-    prefetch_row(later, s, i);
-    half += marked_in_row<false>(later, s.nbrs[i], s.mark.data());
-  }
-  return {2 * half, s.nbrs.size(), 0};
 }
 
 TriangleCount count_directed(const graph::Csr& out, const graph::Csr& pred, std::uint32_t v, Scratch& s) {
@@ -173,16 +158,50 @@ graph::Csr later_rows(const graph::Csr& out, std::uint64_t n) {
   return later;
 }
 
-// Whether the later rows pay for themselves: making them reads every slot
-// twice, while counting over the full rows reads about sum(deg^2) slots.
-bool later_rows_pay(const graph::Csr& out, std::uint64_t n, std::size_t nodes) {
-  if (n == 0 || nodes < n / LATER_ROWS_FRACTION) return false;
-  double squares = 0.0;
-  for (std::uint64_t u = 0; u < n; ++u) {
-    const double d = static_cast<double>(out.offsets[u + 1] - out.offsets[u]);
-    squares += d * d;
-  }
-  return squares >= LATER_ROWS_GAIN * static_cast<double>(out.num_slots());
+// Triangles through each node, each triangle found once from its first
+// node: for u, for w in later(u), for x in later(w), x in later(u). On a
+// graph that stores both directions of every edge and no parallel slots,
+// t of a node is twice its triangles. Absent when a row holds two slots to
+// one node (then the pairs must be counted per slot, node by node). The
+// credits are integers added atomically, so their sum does not depend on
+// the pool.
+std::optional<Vec<std::uint64_t>> triangles_by_later_rows(const graph::Csr& later, std::uint64_t n) {
+  Vec<std::uint64_t> tri(n, 0);
+  std::atomic<bool> parallel_slots{false};
+  const std::uint64_t items = (n + FIRST_NODES_PER_ITEM - 1) / FIRST_NODES_PER_ITEM;
+  parallel::for_each(
+      items, [n] { return Vec<std::uint8_t>(n, 0); },
+      [&](Vec<std::uint8_t>& mark, std::size_t item) {
+        const std::uint64_t end = std::min<std::uint64_t>(n, (item + 1) * FIRST_NODES_PER_ITEM);
+        for (std::uint64_t u = item * FIRST_NODES_PER_ITEM; u < end && !parallel_slots.load(std::memory_order_relaxed);
+             ++u) {
+          const auto row = later.neighbors(static_cast<std::uint32_t>(u));
+          bool repeated = false;
+          for (const std::uint32_t w : row) {
+            repeated |= mark[w] != 0;
+            mark[w] = 1;
+          }
+          if (repeated) parallel_slots.store(true, std::memory_order_relaxed);
+          std::uint64_t own = 0;
+          for (std::size_t i = 0; i < row.size() && !repeated; ++i) {
+            if (i + AHEAD < row.size()) prefetch(later.targets.data() + later.offsets[row[i + AHEAD]]);
+            const std::uint32_t w = row[i];
+            std::uint64_t found = 0;
+            for (const std::uint32_t x : later.neighbors(w)) {
+              if (mark[x]) {
+                ++found;
+                std::atomic_ref<std::uint64_t>(tri[x]).fetch_add(1, std::memory_order_relaxed);
+              }
+            }
+            if (found) std::atomic_ref<std::uint64_t>(tri[w]).fetch_add(found, std::memory_order_relaxed);
+            own += found;
+          }
+          if (own) std::atomic_ref<std::uint64_t>(tri[u]).fetch_add(own, std::memory_order_relaxed);
+          for (const std::uint32_t w : row) mark[w] = 0;
+        }
+      });
+  if (parallel_slots.load()) return std::nullopt;
+  return tri;
 }
 
 }  // namespace
@@ -190,19 +209,26 @@ bool later_rows_pay(const graph::Csr& out, std::uint64_t n, std::size_t nodes) {
 Vec<TriangleCount> triangle_counts(std::span<const std::uint32_t> nodes, std::uint64_t n, const graph::Csr& out,
                                    const graph::Csr* pred, bool symmetric) {
   Vec<TriangleCount> counts(nodes.size());
-  std::optional<graph::Csr> later;
-  if (!pred && symmetric && later_rows_pay(out, n, nodes.size())) later = later_rows(out, n);
+  // Counting most nodes of an undirected graph: find each triangle once.
+  if (!pred && symmetric && n > 0 && nodes.size() >= n / LATER_ROWS_FRACTION) {
+    if (const auto tri = triangles_by_later_rows(later_rows(out, n), n)) {
+      // d: the neighbours other than v, each in one slot.
+      parallel::for_each(
+          nodes.size(), [] { return 0; },
+          [&](int&, std::size_t i) {
+            const std::uint32_t v = nodes[i];
+            std::uint64_t d = 0;
+            for (const std::uint32_t w : out.neighbors(v)) d += w != v;
+            counts[i] = {2 * (*tri)[v], d, 0};
+          });
+      return counts;
+    }
+  }
   parallel::for_each(
       nodes.size(), [n] { return Scratch{Vec<std::uint8_t>(n, 0), Vec<std::uint32_t>()}; },
       [&](Scratch& s, std::size_t i) {
         const std::uint32_t v = nodes[i];
-        if (pred) {
-          counts[i] = count_directed(out, *pred, v, s);
-        } else if (later) {
-          counts[i] = count_undirected_later(out, *later, v, s);
-        } else {
-          counts[i] = count_undirected(out, v, s);
-        }
+        counts[i] = pred ? count_directed(out, *pred, v, s) : count_undirected(out, v, s);
         for (const std::uint32_t u : s.nbrs) s.mark[u] = 0;
         s.nbrs.clear();
       });

@@ -32,8 +32,10 @@ struct TriangleCount {
 // c(u) * (sum over the pred and out slots of u with target w != u of the
 // directions of w), d = sum of c(u), db = the members with c(u) = 2.
 // `symmetric` tells that `out` holds both directions of every edge (an
-// undirected graph): undirected mode may then count each pair of neighbours
-// from one side and double it, which gives the same counts faster. Runs on
+// undirected graph): for a node list of at least n/8 entries undirected
+// mode then finds each triangle once and doubles the per-node totals, the
+// same counts faster (node by node again where a row holds parallel slots).
+// Runs on
 // the worker pool (looked up even for fewer than two nodes); the counts do
 // not depend on the pool size.
 Vec<TriangleCount> triangle_counts(std::span<const std::uint32_t> nodes, std::uint64_t n, const graph::Csr& out,
