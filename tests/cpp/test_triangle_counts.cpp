@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "algorithms/cluster.h"
+#include "kernel_check.h"
 
 namespace {
 
@@ -16,24 +17,8 @@ using tamsel::algorithms::cluster::TriangleCount;
 using tamsel::algorithms::cluster::triangle_counts;
 using tamsel::graph::Csr;
 
-int failures = 0;
-
-void expect(bool ok, const char* what) {
-  if (!ok) {
-    std::fprintf(stderr, "FAILED: %s\n", what);
-    ++failures;
-  }
-}
-
-Csr rows(const std::vector<std::vector<std::uint32_t>>& r) {
-  Csr csr;
-  csr.offsets.push_back(0);
-  for (const auto& row : r) {
-    csr.targets.insert(csr.targets.end(), row.begin(), row.end());
-    csr.offsets.push_back(csr.targets.size());
-  }
-  return csr;
-}
+using kernel_check::expect;
+using kernel_check::rows;
 
 bool same(const TriangleCount& a, const TriangleCount& b) { return a.t == b.t && a.d == b.d && a.db == b.db; }
 
@@ -83,6 +68,5 @@ int main() {
   g[g[5][0]].push_back(5);
   all_equals_one_by_one(rows(g), "random graph with a parallel edge");
 
-  if (failures) std::fprintf(stderr, "%d failures\n", failures);
-  return failures ? 1 : 0;
+  return kernel_check::finish();
 }
