@@ -46,6 +46,13 @@ except ImportError:  # the peer is optional
 COMPENSATED = sys.version_info >= (3, 12)
 
 
+def timed(fn):
+    """(result, seconds) of one run: NetworkX runs once, its answer checks ours."""
+    t = time.perf_counter()
+    result = fn()
+    return result, time.perf_counter() - t
+
+
 def best_of(fn, repeat):
     best = float("inf")
     for _ in range(repeat):
@@ -111,10 +118,9 @@ def all_threads_time(g, repeat):
 
 
 def triangles(name, G, g, repeat):
-    expected = nx.triangles(G)
+    expected, nx_time = timed(lambda: nx.triangles(G))
     got = g.triangle_counts()
     assert [t // 2 for t, _, _ in got] == [expected[v] for v in G], "counts differ from NetworkX"
-    nx_time = best_of(lambda: nx.triangles(G), 1)
     ig_time = None
     if ig is not None:
         I = ig.Graph(n=len(G), edges=list(G.edges()))
@@ -129,8 +135,7 @@ def triangles(name, G, g, repeat):
 def katz(name, G, g, repeat, weight):
     alpha = 0.01
     n = len(G)
-    nx_time = best_of(lambda: nx.katz_centrality(G, alpha=alpha, normalized=False, weight=weight), 1)
-    expected = nx.katz_centrality(G, alpha=alpha, normalized=False, weight=weight)
+    expected, nx_time = timed(lambda: nx.katz_centrality(G, alpha=alpha, normalized=False, weight=weight))
     order = list(range(n))
     call = lambda: g.katz(order, alpha, 1.0, weight, 1000, 1e-6, COMPENSATED)
     assert call() == [expected[v] for v in G], "scores differ from NetworkX"
@@ -144,8 +149,7 @@ def eigenvector(name, G, g, repeat):
     n = len(G)
     order = list(range(n))
     x0 = [1 / n] * n
-    nx_time = best_of(lambda: nx.eigenvector_centrality(G, max_iter=1000), 1)
-    expected = nx.eigenvector_centrality(G, max_iter=1000)
+    expected, nx_time = timed(lambda: nx.eigenvector_centrality(G, max_iter=1000))
     call = lambda: g.eigenvector(order, x0, None, 1000, 1e-6, math.hypot, COMPENSATED)
     assert call() == [expected[v] for v in G], "scores differ from NetworkX"
     core = best_of(call, repeat)
