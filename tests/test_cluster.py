@@ -15,9 +15,9 @@ def named_graphs():
 
 
 def dense_graphs():
-    """Graphs whose rows are long against their slot count (sum of squared
-    degrees at least 16 times the slots): counting all their nodes goes
-    over the rows towards later nodes."""
+    """Graphs with long rows, hubs and self-loops, where finding each
+    triangle once from its first node by degree differs most from counting
+    node by node."""
     K = nx.complete_graph(22)
     K.remove_edges_from([(0, 1), (2, 5), (3, 9), (4, 4)])
     K.add_edges_from([(7, 7), (8, 8)])
@@ -86,13 +86,6 @@ def test_clustering_and_transitivity_match_networkx(name, G):
     if len(G):
         avg = sum(got.values()) / len(got)
         assert avg == nx.average_clustering(G)
-
-
-def test_dense_graphs_are_dense():
-    for name, G in dense_graphs():
-        degrees = [d for _, d in G.degree()]
-        slots = sum(len(G[v]) for v in G)
-        assert sum(d * d for d in degrees) >= 16 * slots, name
 
 
 def test_multigraph_clustering_is_refused_by_networkx():
