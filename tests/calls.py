@@ -409,6 +409,28 @@ ENTRIES = [
         ({"in_nbunch": From(lambda f: [False] * (len(f.g) + 1))}, ValueError,
          "in_nbunch must have one value per node", False),
     ]),
+    Entry("CoreGraph.triangle_counts", [P("nodes", POSITIONS.opt(), [3, 0, 3]), P("successors_only", FLAG, True)]),
+    Entry("CoreGraph.eigenvector", [
+        P("order", POSITIONS, [0, 1, 2, 3, 4, 5, 2]),
+        P("x0", FLOATS, From(lambda f: [1 / len(f.g)] * len(f.g))),
+        P("weight", WEIGHT.opt(), "weight"),
+        P("max_iter", COUNT, 50),
+        P("tol", FLOAT, 1e-6),
+        P("hypot", OBJECT, math.hypot),
+        P("compensated_sum", FLAG, True),
+    ], extra=[
+        ({"x0": [0.5] * 5}, ValueError, "x0 must have one value per node", False),
+        ({"hypot": None}, TypeError, None, False),
+    ]),
+    Entry("CoreGraph.katz", [
+        P("order", POSITIONS, [0, 1, 2, 3, 4, 5]),
+        P("alpha", FLOAT, 0.1),
+        P("beta", FLOAT, 1.0),
+        P("weight", WEIGHT.opt(), "weight"),
+        P("max_iter", COUNT, 200),
+        P("tol", FLOAT, 1e-6),
+        P("compensated_sum", FLAG, False),
+    ]),
 ]
 
 BY_NAME = {e.qualname: e for e in ENTRIES}

@@ -76,6 +76,9 @@ def heavy(g):
         "greedy_color": lambda: g.greedy_color(),
         "label_propagation": lambda: g.label_propagation(list(range(n))),
         "kruskal(max)": lambda: g.kruskal("weight", True),
+        "triangle_counts": lambda: g.triangle_counts(None, False),
+        "triangle_counts(successors)": lambda: g.triangle_counts(list(range(n)) * 2, True),
+        "katz": lambda: g.katz(list(range(n)), 0.01, 1.0, "weight", 500, 1e-12, False),
     }
     if g.has_exact_pred():  # a directed converted graph walks G._pred's order backwards
         calls["closeness(weighted)"] = lambda: g.closeness("weight", True, None)

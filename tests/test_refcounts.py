@@ -406,3 +406,49 @@ def test_plain_positions_beyond_the_small_ints(entry):
         return
     assert not outcome.raised, outcome
     assert_owned_once(lambda: fn(*args), args)
+
+
+class HypotResult:
+    """A hypot stand-in returning one object of its own on every call (or
+    raising one exception object), so that a reference the method keeps or
+    drops once too often shows on that object."""
+
+    def __init__(self, result=None, exc=None):
+        self.result, self.exc = result, exc
+
+    def __call__(self, *args):
+        if self.exc is not None:
+            raise self.exc
+        return self.result if self.result is not None else float(sum(abs(a) for a in args) + 1.0)
+
+
+HYPOT_CASES = [
+    # (name, hypot, exception type or None, max_iter)
+    ("float", lambda: HypotResult(float("2.5") + 0.25), None, 30),
+    ("float-like", lambda: HypotResult(Real(float("3.5"))), None, 30),
+    ("fresh-results", lambda: HypotResult(), None, 30),
+    ("math.hypot", lambda: math.hypot, None, 30),
+    ("zero", lambda: HypotResult(float("0.0") - 0.0), None, 5),
+    ("raises", lambda: HypotResult(exc=ValueError(fresh("hypot failed"))), ValueError, 30),
+    ("not-a-number", lambda: HypotResult(fresh("1.5")), TypeError, 30),
+    ("float-fails", lambda: HypotResult(Failing()), ArithmeticError, 30),
+    ("not-callable", lambda: fresh("not callable"), TypeError, 30),
+    ("never-called", lambda: fresh("not callable"), None, 0),
+]
+
+
+@pytest.mark.parametrize("name,make,exc,max_iter", HYPOT_CASES, ids=[c[0] for c in HYPOT_CASES])
+def test_eigenvector_hypot(name, make, exc, max_iter):
+    f = Fixture("un")
+    n = len(f.g)
+    hypot = make()
+    order = list(range(n))
+    x0 = [float(str(1 / n)) for _ in range(n)]
+    inputs = [hypot, x0, getattr(hypot, "result", None), getattr(hypot, "exc", None)]
+    outcome = checked_call(lambda: f.g.eigenvector(order, x0, "weight", max_iter, 1e-6, hypot, False), inputs)
+    if exc is None:
+        assert not outcome.raised, outcome
+    else:
+        assert outcome.exc_type is exc and outcome.notes is None, outcome
+    if name == "raises":
+        assert outcome.message == "hypot failed"

@@ -6,30 +6,15 @@
 #include <vector>
 
 #include "graph/core_graph.h"
+#include "kernel_check.h"
 
 namespace {
 
 using tamsel::graph::CoreGraph;
 using tamsel::graph::Csr;
 
-int failures = 0;
-
-void expect(bool ok, const char* what) {
-  if (!ok) {
-    std::fprintf(stderr, "FAILED: %s\n", what);
-    ++failures;
-  }
-}
-
-Csr rows(const std::vector<std::vector<std::uint32_t>>& r) {
-  Csr csr;
-  csr.offsets.push_back(0);
-  for (const auto& row : r) {
-    csr.targets.insert(csr.targets.end(), row.begin(), row.end());
-    csr.offsets.push_back(csr.targets.size());
-  }
-  return csr;
-}
+using kernel_check::expect;
+using kernel_check::rows;
 
 CoreGraph graph(const std::vector<std::vector<std::uint32_t>>& r, bool directed) {
   CoreGraph g;
@@ -130,6 +115,5 @@ int main() {
   weights();
   quoted();
   degrees();
-  if (failures) std::fprintf(stderr, "%d failures\n", failures);
-  return failures ? 1 : 0;
+  return kernel_check::finish();
 }

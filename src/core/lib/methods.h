@@ -90,4 +90,11 @@ extern const PyMethodDef row_weakly_connected_components;
 extern const PyMethodDef row_indegrees_after;
 extern const PyMethodDef row_topological_generations;
 
+// Triangle counts (cluster_methods.cpp).
+extern const PyMethodDef row_triangle_counts;
+
+// Eigenvector and Katz centrality (spectral_methods.cpp).
+extern const PyMethodDef row_eigenvector;
+extern const PyMethodDef row_katz;
+
 }  // namespace tamsel::lib

@@ -1,0 +1,39 @@
+// The triangle_counts method of CoreGraph: argument conversion and checks
+// with the interpreter lock held, the per-node counts on the worker pool
+// without it.
+#include "algorithms/cluster.h"
+#include "lib/methods.h"
+
+namespace tamsel::lib {
+namespace {
+
+using TriangleCountsSig = py::Signature<"CoreGraph", "triangle_counts($self, nodes=None, successors_only=False)",
+    "`(t, d, db)` triangle counts per node (see `cluster::triangle_counts`),\n"
+    "for `nodes` or every node. `successors_only` counts a directed graph\n"
+    "with the undirected formula over its successors.">;
+
+TAMSEL_METHOD(method_triangle_counts) {
+  return py::frame([&] {
+    auto a = TriangleCountsSig::bind(args, nargs, kwnames);
+    auto given = py::to_opt_u32_list(a[0], "nodes");
+    const bool successors_only = py::to_flag_or(a[1], "successors_only", false);
+    const auto& g = graph_of(self);
+    const auto nodes = py::unwrap(g.sources_or_all(std::move(given)));
+    // Directed mode reads the predecessor rows too; otherwise only `out`.
+    const graph::Csr* pred = g.directed && !successors_only && g.pred ? &*g.pred : nullptr;
+    const auto counts =
+        py::without_gil([&] { return algorithms::cluster::triangle_counts(nodes, g.n, g.out, pred, !g.directed); });
+    py::Ref list = py::new_list(static_cast<Py_ssize_t>(counts.size()));
+    for (std::size_t i = 0; i < counts.size(); ++i) {
+      py::Ref t = py::new_u64(counts[i].t), d = py::new_u64(counts[i].d), db = py::new_u64(counts[i].db);
+      py::list_set(list.get(), static_cast<Py_ssize_t>(i), py::tuple_of({t.release(), d.release(), db.release()}));
+    }
+    return list.release();
+  });
+}
+
+}  // namespace
+
+const PyMethodDef row_triangle_counts = TriangleCountsSig::row<method_triangle_counts>();
+
+}  // namespace tamsel::lib
