@@ -15,6 +15,7 @@ import time
 import networkx as nx
 
 from tamsel import _core
+from bench_centrality import best_of
 
 
 def bare_walk(G):
@@ -28,14 +29,6 @@ def convert(G):
     index = {u: i for i, u in enumerate(nodes)}
     return _core.build_graph(nodes, index, G._adj, G.is_directed(), [("weight", 1)], G.is_multigraph())
 
-
-def best_of(fn, repeat):
-    best = float("inf")
-    for _ in range(repeat):
-        t = time.perf_counter()
-        fn()
-        best = min(best, time.perf_counter() - t)
-    return best
 
 
 def graphs(n, m, seed=1):

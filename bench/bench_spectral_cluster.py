@@ -37,6 +37,7 @@ os.environ.setdefault("OMP_NUM_THREADS", "1")
 import networkx as nx  # noqa: E402
 
 from tamsel import _core  # noqa: E402
+from bench_centrality import best_of  # noqa: E402
 
 try:
     import igraph as ig
@@ -52,14 +53,6 @@ def timed(fn):
     result = fn()
     return result, time.perf_counter() - t
 
-
-def best_of(fn, repeat):
-    best = float("inf")
-    for _ in range(repeat):
-        t = time.perf_counter()
-        fn()
-        best = min(best, time.perf_counter() - t)
-    return best
 
 
 def make_graphs(sizes):
