@@ -10,6 +10,7 @@ import networkx as nx
 import pytest
 
 from corpus import assert_call_fails, convert, small_corpus, with_weights
+from refcount import fresh, fresh_int
 
 KINDS = [None, "int", "float", "tiefloat", "zero", "mixed", "missing", "none", "neg", "inf"]
 CUTOFFS = [None, 0, 0.0, 2.5, 3, -1.0, math.nan, math.inf]
@@ -240,8 +241,10 @@ def test_no_reference_or_memory_leaks():
     import tracemalloc
     G = with_weights(nx.gnm_random_graph(300, 900, seed=8, directed=True), "neg", seed=8)
     g, _, _ = convert(G)
-    sources = list(range(300)) + [299]
-    weight = "weight"
+    # Objects of their own: the interned "weight" and the constant 299 are shared with
+    # the rest of the process, whose references come and go while the calls run.
+    sources = list(range(300)) + [fresh_int(299)]
+    weight = fresh("weight")
 
     def calls():
         out = [g.dijkstra_many(sources, weight), g.dijkstra_many(sources, weight, 2.0), g.bfs_many(sources, 3.0),
