@@ -14,11 +14,8 @@ namespace {
 // while nextlevel and cutoff > level: level += 1; ... (return once len(seen) == n)
 struct LevelRule {
   double cutoff;
-  BfsLengths& out;
   bool operator()(std::uint64_t depth) const { return cutoff > static_cast<double>(depth); }  // false for NaN
-  void operator()(std::uint32_t, std::uint64_t depth) const {
-    out.levels.push_back(static_cast<std::uint32_t>(depth));
-  }
+  std::uint32_t operator()(std::uint32_t, std::uint64_t depth) const { return static_cast<std::uint32_t>(depth); }
 };
 
 }  // namespace
@@ -26,9 +23,8 @@ struct LevelRule {
 BfsLengths bfs_lengths(const graph::Csr& csr, std::uint64_t n, std::size_t source, double cutoff) {
   TAMSEL_CHECK(source < n, "BFS: source out of range");
   BfsLengths out;
-  out.levels.push_back(0);
-  const LevelRule rule{cutoff, out};
-  bfs_walk<true>(csr, n, static_cast<std::uint32_t>(source), out.order, rule, rule);
+  const LevelRule rule{cutoff};
+  bfs_walk<true>(csr, n, static_cast<std::uint32_t>(source), out.order, out.levels, 0, rule, rule);
   return out;
 }
 
@@ -36,9 +32,10 @@ void bfs_lengths_into(const graph::Csr& csr, std::uint64_t n, std::size_t source
                       BfsScratch& scratch, BfsLengths& out) {
   TAMSEL_CHECK(source < n && scratch.seen.size() == n, "BFS: source or scratch size out of range");
   out.order.clear();
-  out.levels.assign(1, 0);
-  const LevelRule rule{cutoff, out};
-  bfs_walk_with<true>(csr, n, static_cast<std::uint32_t>(source), out.order, scratch.seen.data(), rule, rule);
+  out.levels.clear();
+  const LevelRule rule{cutoff};
+  bfs_walk_with<true>(csr, n, static_cast<std::uint32_t>(source), out.order, out.levels, 0, scratch.seen.data(), rule,
+                      rule);
   for (const std::uint32_t v : out.order) scratch.seen[v] = 0;
 }
 

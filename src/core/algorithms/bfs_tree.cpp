@@ -10,15 +10,14 @@ namespace tamsel::algorithms::paths {
 
 BfsTree bfs_tree(const graph::Csr& csr, std::uint64_t n, std::uint32_t source, double cutoff) {
   BfsTree out;
-  out.parents.push_back(graph::NO_PARENT);
   // nextlevel = {source}; paths = {source: [source]}; level = 0
   // while nextlevel and cutoff > level: thislevel = nextlevel; nextlevel = {}
   //     for v in thislevel: for w in adj[v]: if w not in paths: paths[w] = paths[v] + [w]; nextlevel[w] = 1
   //     level += 1
   traversal::bfs_walk<false>(
-      csr, n, source, out.order,
+      csr, n, source, out.order, out.parents, graph::NO_PARENT,
       [cutoff](std::uint64_t depth) { return cutoff > static_cast<double>(depth); },  // false for NaN
-      [&out](std::uint32_t parent, std::uint64_t) { out.parents.push_back(parent); });
+      [](std::uint32_t parent, std::uint64_t) { return parent; });
   return out;
 }
 

@@ -16,10 +16,11 @@ EdgeList bfs_edges(const graph::Csr& csr, std::uint64_t n, std::uint32_t source,
   // The children are the discovery order without the source.
   // depth = 0; while next_parents_children and depth < depth_limit: ... (return once len(visited) == n)
   bfs_walk<true>(
-      csr, n, source, out.children,
+      csr, n, source, out.children, out.parents, graph::NO_PARENT,
       [depth_limit](std::uint64_t depth) { return static_cast<std::int64_t>(depth) < depth_limit; },
-      [&out](std::uint32_t parent, std::uint64_t) { out.parents.push_back(parent); });
+      [](std::uint32_t parent, std::uint64_t) { return parent; });
   out.children.erase(out.children.begin());
+  out.parents.erase(out.parents.begin());
   return out;
 }
 
