@@ -314,6 +314,30 @@ def threads_section(thread_counts, sample, large_n, large_sample):
                   f" {nxt / core / t:9.1f} {rx_ratio} {base / core:14.2f}", flush=True)
 
 
+def dijkstra_limit(repeat):
+    """The weighted searches of closeness and harmonic centrality against
+    bare C++ on the same rows: the library's Dijkstra engine from every node
+    with no Python around it, and a textbook Dijkstra (std::priority_queue,
+    stale entries skipped) in the same program."""
+    from bench_traversal import bare_program, bare_times
+
+    program = bare_program()
+    if program is None:
+        print("\nbare Dijkstra kernels: no cmake, skipped")
+        return
+    n, m = 2000, 10000
+    G = add_weights(nx.gnm_random_graph(n, m, seed=1), seed=1)
+    g = convert(G)
+    times = bare_times(program, g, "dijkstra", [repeat])
+    stats = thread_time("core", "closeness", 1, True, n, m, repeat)
+    harmonic = thread_time("core", "harmonic", 1, True, n, m, repeat)
+    print(f"\nDijkstra from every node, n={n} m={m}, one thread (seconds)")
+    print(f"  bare engine {times['engine']:.4f}   textbook heap {times['textbook']:.4f}"
+          f"   closeness weighted {stats:.4f}   harmonic weighted {harmonic:.4f}")
+    print(f"  closeness / bare engine {stats / times['engine']:.2f}; textbook / bare engine"
+          f" {times['textbook'] / times['engine']:.2f}", flush=True)
+
+
 def scipy_loop(G):
     """NetworkX's own SciPy power iteration (`_pagerank_scipy`, default
     arguments) with its matrix set up once: run(k, tol) makes at most k
@@ -383,6 +407,7 @@ def main(argv=None):
     p = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     p.add_argument("--quick", action="store_true", help="graphs up to 10^4 nodes, small source samples")
     p.add_argument("--threads-only", action="store_true", help="only the section by worker threads")
+    p.add_argument("--bare-only", action="store_true", help="only the bare C++ Dijkstra kernels")
     args = p.parse_args(argv)
     cores = os.cpu_count() or 1
     thread_counts = sorted({1, 2, 4, cores} if args.quick else {1, 2, 4, 8, cores})
@@ -393,6 +418,9 @@ def main(argv=None):
 
     if args.threads_only:
         by_threads()
+        return 0
+    if args.bare_only:
+        dijkstra_limit(3)
         return 0
     sizes = [10**3, 10**4] if args.quick else [10**3, 10**4, 10**5]
     repeat = 2 if args.quick else 3
@@ -410,6 +438,7 @@ def main(argv=None):
     closeness_harmonic(graphs[:2] if args.quick else graphs[:4], nx_samples, repeat)
     pagerank(graphs, repeat)
     by_threads()
+    dijkstra_limit(repeat)
     pagerank_large(10**5 if args.quick else 10**6, repeat)
     return 0
 

@@ -4,16 +4,22 @@
 //
 //   bare_traversal edges FILE SOURCE ROUNDS    bfs_edges, dfs_forward, bfs_tree
 //   bare_traversal bidir FILE SOURCE TARGET ROUNDS   bidirectional_dijkstra on "weight"
+//   bare_traversal dijkstra FILE ROUNDS   a search from every node on "weight":
+//       the library's engine, and a textbook one (std::priority_queue)
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <queue>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "algorithms/dijkstra.h"
 #include "algorithms/paths.h"
 #include "algorithms/traversal.h"
 #include "serialize/serialize.h"
@@ -34,11 +40,50 @@ double best_of(int rounds, F&& run) {
   return best;
 }
 
+// Dijkstra as a textbook writes it: a binary heap of (distance, push
+// counter, node) with stale entries skipped, NetworkX's settling order.
+// Returns the number of nodes settled, summed over all sources.
+std::size_t textbook_dijkstra_all(const graph::Csr& csr, std::span<const double> w, std::uint64_t n) {
+  using Entry = std::tuple<double, std::uint64_t, std::uint32_t>;
+  std::vector<double> dist(n);
+  std::vector<std::uint8_t> mark(n);  // 1 seen, 2 settled
+  std::vector<std::uint32_t> touched;
+  std::size_t settled = 0;
+  for (std::uint32_t source = 0; source < n; ++source) {
+    for (const std::uint32_t t : touched) mark[t] = 0;
+    touched.clear();
+    std::priority_queue<Entry, std::vector<Entry>, std::greater<>> heap;
+    std::uint64_t counter = 0;
+    dist[source] = 0.0;
+    mark[source] = 1;
+    touched.push_back(source);
+    heap.emplace(0.0, counter, source);
+    while (!heap.empty()) {
+      const auto [d, c, u] = heap.top();
+      heap.pop();
+      if (mark[u] == 2) continue;
+      mark[u] = 2;
+      ++settled;
+      for (std::uint64_t slot = csr.offsets[u]; slot < csr.offsets[u + 1]; ++slot) {
+        const std::uint32_t v = csr.targets[slot];
+        const double vu = d + w[slot];
+        if (mark[v] == 0 || (mark[v] == 1 && vu < dist[v])) {
+          if (mark[v] == 0) touched.push_back(v);
+          mark[v] = 1;
+          dist[v] = vu;
+          heap.emplace(vu, ++counter, v);
+        }
+      }
+    }
+  }
+  return settled;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 5) {
-    std::fprintf(stderr, "usage: bare_traversal edges|bidir FILE SOURCE [TARGET] ROUNDS\n");
+  if (argc < 4) {
+    std::fprintf(stderr, "usage: bare_traversal edges|bidir FILE SOURCE [TARGET] ROUNDS | dijkstra FILE ROUNDS\n");
     return 2;
   }
   const std::string mode = argv[1];
@@ -52,7 +97,7 @@ int main(int argc, char** argv) {
   const graph::CoreGraph& g = read.value();
   const auto source = static_cast<std::uint32_t>(std::strtoul(argv[3], nullptr, 10));
   std::size_t sink = 0;  // keeps the results observable
-  if (mode == "edges") {
+  if (mode == "edges" && argc >= 5) {
     const int rounds = std::atoi(argv[4]);
     const std::uint32_t starts[] = {source};
     const auto n = static_cast<std::int64_t>(g.n);
@@ -77,6 +122,18 @@ int main(int argc, char** argv) {
                                                          backward->weights, g.n, source, target);
       sink += r.ok() && r.value() ? r.value()->path.size() : 0;
     }));
+  } else if (mode == "dijkstra") {
+    const int rounds = std::atoi(argv[3]);
+    auto column = g.weight_slice(std::optional<std::string>("weight"), false);
+    if (!column.ok() || !column.value()) return 2;
+    const std::span<const double> w = *column.value();
+    algorithms::traversal::DijkstraState state(g.n);
+    std::printf("engine\t%.6f\n", best_of(rounds, [&] {
+      for (std::uint32_t s = 0; s < g.n; ++s) {
+        if (!state.run(g.out, w, s, std::nullopt)) sink += state.order.size();
+      }
+    }));
+    std::printf("textbook\t%.6f\n", best_of(rounds, [&] { sink += textbook_dijkstra_all(g.out, w, g.n); }));
   } else {
     return 2;
   }
