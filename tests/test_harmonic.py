@@ -67,7 +67,8 @@ def test_small_cases():
     d, _, _ = convert(nx.path_graph(3, nx.DiGraph()))
     assert d.harmonic([0, 1, 2], [True] * 3) == ([0.0, 1.0, 1.5], [False, True, True])
     # A node outside in_nbunch keeps 0.0 and False; a repeated source adds twice.
-    assert d.harmonic([0, 0], [True, False, True], "weight") == ([0.0, 0.0, 1.0], [False, False, True])
+    for weight in ("weight", None):
+        assert d.harmonic([0, 0], [True, False, True], weight) == ([0.0, 0.0, 1.0], [False, False, True])
     assert d.harmonic([], [True] * 3) == ([0.0] * 3, [False] * 3)
     assert convert(nx.null_graph())[0].harmonic([], []) == ([], [])
     # Reached only through a zero-weight edge: distance 0.0, no term.

@@ -86,14 +86,22 @@ Result<HarmonicSums> harmonic(const graph::Csr& out, std::uint64_t n, std::optio
       if (!levels.empty() && levels.back() >= inverse.size()) {
         for (std::size_t d = inverse.size(); d <= levels.back(); ++d) inverse.push_back(1.0 / static_cast<double>(d));
       }
-      // Level 0 (the source) adds nothing.
+      // Level 0 (the source) adds nothing. A node outside in_nbunch adds
+      // +0.0, which leaves its sum's bits as they are (every sum starts at
+      // +0.0 and only grows), so the loop needs no branch on the flag.
+      double* sums = r.sums.data();
+      const std::uint32_t* order = nodes.data();
+      const std::uint32_t* level = levels.data();
       for (std::size_t j = 1; j < nodes.size(); ++j) {
-        const std::uint32_t u = nodes[j];
-        if (!in_nbunch[u]) continue;
-        r.sums[u] = inverse[levels[j]] + r.sums[u];
-        r.mask[u] = 1;
+        const std::uint32_t u = order[j];
+        sums[u] = (in_nbunch[u] ? inverse[level[j]] : 0.0) + sums[u];
       }
     }
+  }
+  // Hop levels are finite and at least 1, so every term is above 0.0: a sum
+  // is above 0.0 exactly when a term was credited to its node.
+  if (!column) {
+    for (std::uint64_t u = 0; u < n; ++u) r.mask[u] = r.sums[u] > 0.0;
   }
   return r;
 }
