@@ -56,7 +56,8 @@ void bfs_walk_with(const graph::Csr& csr, std::uint64_t n, std::uint32_t source,
   const auto room = [&](std::uint64_t slots) {
     const std::uint64_t want = std::min<std::uint64_t>(n + 1, tail + slots);
     if (want <= order.size()) return;
-    const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(n + 1, std::max<std::uint64_t>(want, 2 * order.size())));
+    const std::uint64_t doubled = std::max<std::uint64_t>(want, 2 * order.size());
+    const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(n + 1, doubled));
     order.resize(size);
     labels.resize(size);
   };
