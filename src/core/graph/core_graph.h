@@ -43,13 +43,18 @@ struct Csr {
   std::uint64_t num_rows() const { return offsets.empty() ? 0 : offsets.size() - 1; }
 };
 
+// What the values of one edge attribute were before their conversion to f64.
+struct WeightFlags {
+  bool all_int = true;      // no value was a float
+  bool has_hidden = false;  // some value was None (stored as NaN)
+  bool any_int = false;     // some value was an int or bool (native: or absent)
+};
+
 // One converted edge attribute.
 struct Weights {
-  Vec<double> values;                    // one per slot of `out`
+  Vec<double> values;                      // one per slot of `out`
   std::optional<Vec<double>> pred_values;  // one per slot of `pred` (directed only)
-  bool all_int = true;                   // no value was a float
-  bool has_hidden = false;               // some value was None (stored as NaN)
-  bool any_int = false;                  // some value was an int or bool (native: or absent)
+  WeightFlags flags;
 };
 
 // Predecessor rows in the order of NetworkX's G._pred.

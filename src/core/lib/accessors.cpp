@@ -134,8 +134,8 @@ TAMSEL_METHOD(method_weight_info) {
   return py::frame([&] {
     auto a = WeightInfoSig::bind(args, nargs, kwnames);
     const graph::Weights* w = column_of(graph_of(self), a[0]);
-    const bool all_int = w ? w->all_int : true;
-    const bool hidden = w ? w->has_hidden : false;
+    const bool all_int = w ? w->flags.all_int : true;
+    const bool hidden = w ? w->flags.has_hidden : false;
     return py::tuple_of({py::new_bool(all_int).release(), py::new_bool(hidden).release()}).release();
   });
 }
@@ -144,7 +144,7 @@ TAMSEL_METHOD(method_weight_mixed) {
   return py::frame([&] {
     auto a = WeightMixedSig::bind(args, nargs, kwnames);
     const graph::Weights* w = column_of(graph_of(self), a[0]);
-    return py::new_bool(w && w->any_int && !w->all_int).release();
+    return py::new_bool(w && w->flags.any_int && !w->flags.all_int).release();
   });
 }
 

@@ -27,7 +27,7 @@ TAMSEL_FUNCTION(fn_build_graph) {
 
     if (static_cast<std::uint64_t>(PyList_Size(nodes)) > MAX_NODES)
       py::raise(PyExc_NotImplementedError, "graph has too many nodes");
-    Vec<Flags> flags(attrs.size());
+    Vec<graph::WeightFlags> flags(attrs.size());
     const NodeList node_list(nodes);  // as it is now, whatever callbacks do to it
     const NodeIndex node_index(node_list, index);
     AdjRows rows = read_adj(node_list, node_index, succ, attrs, flags, multigraph);
@@ -42,9 +42,7 @@ TAMSEL_FUNCTION(fn_build_graph) {
     for (std::size_t k = 0; k < attrs.size(); ++k) {
       graph::Weights w;
       w.values = std::move(rows.columns[k]);
-      w.all_int = flags[k].all_int;
-      w.has_hidden = flags[k].has_hidden;
-      w.any_int = flags[k].any_int;
+      w.flags = flags[k];
       columns.emplace_back(names[k], std::move(w));
     }
     graph::CoreGraph g =

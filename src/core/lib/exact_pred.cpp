@@ -26,7 +26,7 @@ TAMSEL_METHOD(method_load_exact_pred) {
     if (static_cast<std::uint64_t>(PyList_Size(nodes)) != g.n)
       py::raise(PyExc_ValueError, "node list does not match this graph");
 
-    Vec<Flags> flags(attrs.size());  // read_adj updates them; not kept
+    Vec<graph::WeightFlags> flags(attrs.size());  // read_adj updates them; not kept
     const NodeList node_list(nodes);  // as it is now, whatever callbacks do to it
     const NodeIndex node_index(node_list, index);
     AdjRows rows = read_adj(node_list, node_index, pred, attrs, flags, multigraph);

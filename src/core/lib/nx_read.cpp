@@ -319,7 +319,7 @@ struct AheadRow {
 class AdjWalk {
  public:
   AdjWalk(const NodeList& nodes, const NodeIndex& index, PyObject* adj, const Vec<Attr>& attrs,
-          Vec<Flags>& flags, bool multigraph)
+          Vec<graph::WeightFlags>& flags, bool multigraph)
       : nodes_(nodes), index_(index), adj_(adj), attrs_(attrs), flags_(flags), multigraph_(multigraph) {
     rows_.csr.offsets.reserve(nodes.size() + 1);
     rows_.csr.offsets.push_back(0);
@@ -488,7 +488,7 @@ class AdjWalk {
   }
 
   void record(std::size_t k, const Parsed& p) {
-    Flags& f = flags_[k];
+    graph::WeightFlags& f = flags_[k];
     switch (p.kind) {
       case ParsedKind::None: f.has_hidden = true; break;
       case ParsedKind::Int: f.any_int = true; break;
@@ -548,7 +548,7 @@ class AdjWalk {
   const NodeIndex& index_;
   PyObject* adj_;
   const Vec<Attr>& attrs_;
-  Vec<Flags>& flags_;
+  Vec<graph::WeightFlags>& flags_;
   bool multigraph_;
   bool ahead_ = false;
   bool names_plain_ = false;
@@ -560,14 +560,14 @@ class AdjWalk {
   std::uint64_t scan_cost_ = 0;  // keys the last scan read
   std::uint64_t end_ = 0;  // rows [i, end_) are read ahead
   AheadRow ring_[DEPTH];
-  Vec<Flags> flags_before_;  // the flags before the row being written
+  Vec<graph::WeightFlags> flags_before_;  // the flags before the row being written
   AdjRows rows_;
 };
 
 }  // namespace
 
 AdjRows read_adj(const NodeList& nodes, const NodeIndex& index, PyObject* adj,
-                 const Vec<Attr>& attrs, Vec<Flags>& flags, bool multigraph) {
+                 const Vec<Attr>& attrs, Vec<graph::WeightFlags>& flags, bool multigraph) {
   return AdjWalk(nodes, index, adj, attrs, flags, multigraph).run();
 }
 

@@ -81,12 +81,6 @@ struct Attr {
 // weight_attrs: a sequence (not a str) of 2-tuples.
 Vec<Attr> to_attrs(PyObject* o, const char* param);
 
-struct Flags {
-  bool all_int = true;
-  bool has_hidden = false;
-  bool any_int = false;
-};
-
 struct AdjRows {
   graph::Csr csr;
   Vec<Vec<double>> columns;  // one per attribute, one value per slot
@@ -97,7 +91,7 @@ struct AdjRows {
 // code are read ahead of their turn; from any object that could run Python
 // code on, the walk is strictly in order, and what was read ahead is dropped.
 AdjRows read_adj(const NodeList& nodes, const NodeIndex& index, PyObject* adj,
-                 const Vec<Attr>& attrs, Vec<Flags>& flags, bool multigraph);
+                 const Vec<Attr>& attrs, Vec<graph::WeightFlags>& flags, bool multigraph);
 
 // The attribute names as text (a str each, else the cast TypeError naming
 // str, without an argument note).

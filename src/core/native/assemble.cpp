@@ -71,9 +71,7 @@ graph::CoreGraph assemble(Builder&& builder, std::uint64_t n) {
         default: any_int = true; break;  // absent, int, bool
       }
     }
-    w.all_int = !any_float;
-    w.has_hidden = any_none;
-    w.any_int = any_int;
+    w.flags = {.all_int = !any_float, .has_hidden = any_none, .any_int = any_int};
     g.weights.insert_or_assign(c.name, std::move(w));
   }
 

@@ -71,9 +71,7 @@ Result<graph::CoreGraph> build_rx(std::uint64_t n, bool directed, std::span<cons
   g.directed = directed;
   g.pred_exact = true;
   graph::Weights w;
-  w.all_int = false;
-  w.has_hidden = false;
-  w.any_int = false;
+  w.flags = {.all_int = false, .has_hidden = false, .any_int = false};
   Vec<double> pred_costs;
   if (directed) {
     g.out = fill_rows(n, out_entries, nullptr, costs ? &w.values : nullptr);

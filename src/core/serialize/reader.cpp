@@ -162,11 +162,11 @@ Result<graph::Weights> read_column(Reader& r, std::uint64_t slots, bool has_any_
     if (pred_values.size() != slots) return malformed();
     w.pred_values = std::move(pred_values);
   }
-  TAMSEL_TRY_ASSIGN(w.all_int, r.flag());
-  TAMSEL_TRY_ASSIGN(w.has_hidden, r.flag());
-  w.any_int = true;  // version 2 did not record it
+  TAMSEL_TRY_ASSIGN(w.flags.all_int, r.flag());
+  TAMSEL_TRY_ASSIGN(w.flags.has_hidden, r.flag());
+  w.flags.any_int = true;  // version 2 did not record it
   if (has_any_int) {
-    TAMSEL_TRY_ASSIGN(w.any_int, r.flag());
+    TAMSEL_TRY_ASSIGN(w.flags.any_int, r.flag());
   }
   return w;
 }

@@ -96,9 +96,9 @@ Vec<std::uint8_t> to_bytes(const graph::CoreGraph& g) {
     w.f64s(c.values);
     w.flag(c.pred_values.has_value());
     if (c.pred_values) w.f64s(*c.pred_values);
-    w.flag(c.all_int);
-    w.flag(c.has_hidden);
-    w.flag(c.any_int);
+    w.flag(c.flags.all_int);
+    w.flag(c.flags.has_hidden);
+    w.flag(c.flags.any_int);
   }
 
   const graph::ExactPred* exact = g.exact_pred.get();
