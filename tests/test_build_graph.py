@@ -136,7 +136,7 @@ VALUE_CASES = [
 
 
 @pytest.mark.parametrize("value,error", VALUE_CASES)
-def test_parse_value(value, error):
+def test_parse_nx_weight(value, error):
     G = nx.Graph()
     G.add_edge(0, 1, w=value)
     if error is None:
@@ -157,6 +157,40 @@ def test_numpy_values():
     G.add_edge(2, 3, w=np.float64("nan"))
     with pytest.raises(NotImplementedError, match="NaN edge weights are not supported"):
         convert(G, weights=("w",))
+
+
+class MissingAttribute(AttributeError):
+    pass
+
+
+class Lookup:
+    """Raises `error` when its attribute `name` is looked up."""
+
+    def __init__(self, name, error):
+        self.name, self.error = name, error
+
+    def __getattribute__(self, attr):
+        if attr == object.__getattribute__(self, "name"):
+            raise object.__getattribute__(self, "error")
+        return object.__getattribute__(self, attr)
+
+
+# The NetworkX reader and the native builder read `__index__` and `dtype`
+# the same way: an AttributeError (a subclass too) means the attribute is
+# absent and the value is refused by type; any other lookup error passes.
+@pytest.mark.parametrize("name", ["__index__", "dtype"])
+@pytest.mark.parametrize("error,nx_error,nx_match,native_error,native_match", [
+    (MissingAttribute, NotImplementedError, "^unsupported edge weight type: Lookup$",
+     TypeError, "^tamsel graphs store numeric edge attributes only, got Lookup$"),
+    (KeyError, KeyError, "boom", KeyError, "boom"),
+], ids=["absent", "raises"])
+def test_attribute_lookup_errors(name, error, nx_error, nx_match, native_error, native_match):
+    G = nx.Graph()
+    G.add_edge(0, 1, w=Lookup(name, error("boom")))
+    with pytest.raises(nx_error, match=nx_match):
+        convert(G, weights=("w",))
+    with pytest.raises(native_error, match=native_match):
+        _core.build_native([(0, 1, Lookup(name, error("boom")))], None, False, "w")
 
 
 def test_flags_and_defaults():

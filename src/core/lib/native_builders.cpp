@@ -26,12 +26,6 @@ using BuildNativeArraysSig = py::Signature<"", "build_native_arrays(src, dst, we
 
 constexpr std::uint64_t MAX_NODE_POSITION = 4294967294ull;
 
-bool attribute_error_cleared() {
-  if (!PyErr_ExceptionMatches(PyExc_AttributeError)) return false;
-  PyErr_Clear();
-  return true;
-}
-
 native::RawValue read_integer(PyObject* v) {
   // The interpreter's integer conversion (calls __index__); its error is
   // dropped and reported as a too large integer.
@@ -43,22 +37,20 @@ native::RawValue read_integer(PyObject* v) {
   return {native::RawValue::Shape::Int, x};
 }
 
-// The reading half of native::parse_value: what kind of number `v` is.
+// The reading half of read_stored_value: what kind of number `v` is.
 // None, then exactly bool, then int (subclasses too), then anything with
 // __index__, then floats and objects with a dtype; anything else is refused.
-native::RawValue read_value(PyObject* v) {
+native::RawValue read_raw_value(PyObject* v) {
   using Shape = native::RawValue::Shape;
   if (v == Py_None) return {Shape::None};
   if (PyBool_Check(v)) return {Shape::Bool, v == Py_True ? 1 : 0};
   if (PyLong_Check(v)) return read_integer(v);
   // An exact float has no __index__, so its fetch is skipped.
   if (!PyFloat_CheckExact(v)) {
-    if (py::Ref index = py::Ref::steal(PyObject_GetAttrString(v, "__index__"))) return read_integer(v);
-    if (!attribute_error_cleared()) throw py::Error{};
+    if (py::Ref index = py::attribute_or_null(v, "__index__")) return read_integer(v);
     if (!PyFloat_Check(v)) {
-      py::Ref dtype = py::Ref::steal(PyObject_GetAttrString(v, "dtype"));
+      py::Ref dtype = py::attribute_or_null(v, "dtype");
       if (!dtype) {
-        if (!attribute_error_cleared()) throw py::Error{};
         py::Ref name = py::own(PyType_GetName(Py_TYPE(v)));
         py::raise(native::not_numeric(py::as_str(name.get())));
       }
@@ -69,7 +61,9 @@ native::RawValue read_value(PyObject* v) {
   return {Shape::Float, 0, x};
 }
 
-native::Value parse_value(PyObject* v) { return py::unwrap(native::parse_value(read_value(v))); }
+// A Python attribute value as the native graph stores it, or the native
+// rule's refusal raised.
+native::Value read_stored_value(PyObject* v) { return py::unwrap(native::stored_value(read_raw_value(v))); }
 
 // Node positions in order of first appearance, as a list and a dict the
 // caller receives. Nodes are told apart as dict keys (1, 1.0 and True are one
@@ -126,7 +120,7 @@ struct NodeIds {
 void set_attrs(native::Builder& builder, std::uint32_t edge, PyObject* d) {
   for_each_entry(d, [&](PyObject* key, PyObject* value) {
     if (!PyUnicode_Check(key)) py::raise(PyExc_TypeError, "edge attribute names must be strings");
-    const native::Value x = parse_value(value);
+    const native::Value x = read_stored_value(value);
     Py_ssize_t len = 0;
     const char* name = PyUnicode_AsUTF8AndSize(key, &len);
     if (!name) throw py::Error{};
@@ -171,7 +165,7 @@ TAMSEL_FUNCTION(fn_build_native) {
         if (PyDict_Check(d)) {
           set_attrs(builder, e, d);
         } else {
-          const native::Value x = parse_value(d);
+          const native::Value x = read_stored_value(d);
           builder.set_attr(e, weight, x.kind, x.value);
         }
       }

@@ -1,4 +1,4 @@
-// The NetworkX reader: NodeList, NodeIndex, read_adj and parse_value. Runs
+// The NetworkX reader: NodeList, NodeIndex, read_adj and parse_nx_weight. Runs
 // with the interpreter lock held throughout, since Python code may run at
 // every lookup; dict rows are walked with the dict's own iteration, dict
 // attribute mappings read with a direct lookup. Rows made only of objects
@@ -23,36 +23,30 @@ constexpr long long MAX_EXACT_INT = 9007199254740992LL;  // 2^53
 
 [[noreturn]] void not_implemented(const char* message) { py::raise(PyExc_NotImplementedError, message); }
 
-Parsed integer_value(PyObject* v) {
+NxWeight integer_value(PyObject* v) {
   long long x = PyLong_AsLongLong(v);
   if (x == -1 && PyErr_Occurred()) {
     PyErr_Clear();
     not_implemented("integer edge weight is too large");
   }
   if (x > MAX_EXACT_INT || x < -MAX_EXACT_INT) not_implemented("integer edge weight is too large");
-  return {static_cast<double>(x), ParsedKind::Int};
+  return {static_cast<double>(x), NxWeightKind::Int};
 }
 
-Parsed float_value(double x) {
+NxWeight float_value(double x) {
   if (std::isnan(x)) not_implemented("NaN edge weights are not supported");
-  return {x, ParsedKind::Float};
+  return {x, NxWeightKind::Float};
 }
 
-bool attribute_error_pending() {
-  if (!PyErr_ExceptionMatches(PyExc_AttributeError)) return false;
-  PyErr_Clear();
-  return true;
-}
-
-// parse_value(v) for the values whose conversion runs no Python code (None,
-// floats, ints, their subclasses); nothing for any other value or a refused
-// one (parse_value then raises its error).
-std::optional<Parsed> parse_plain(PyObject* v) {
-  if (v == Py_None) return Parsed{std::numeric_limits<double>::quiet_NaN(), ParsedKind::None};
+// parse_nx_weight(v) for the values whose conversion runs no Python code
+// (None, floats, ints, their subclasses); nothing for any other value or a
+// refused one (parse_nx_weight then raises its error).
+std::optional<NxWeight> parse_plain_weight(PyObject* v) {
+  if (v == Py_None) return NxWeight{std::numeric_limits<double>::quiet_NaN(), NxWeightKind::None};
   if (PyFloat_Check(v)) {
     const double x = PyFloat_AsDouble(v);
     if (std::isnan(x)) return std::nullopt;
-    return Parsed{x, ParsedKind::Float};
+    return NxWeight{x, NxWeightKind::Float};
   }
   if (!PyLong_Check(v)) return std::nullopt;
   const long long x = PyLong_AsLongLong(v);
@@ -61,20 +55,18 @@ std::optional<Parsed> parse_plain(PyObject* v) {
     return std::nullopt;
   }
   if (x > MAX_EXACT_INT || x < -MAX_EXACT_INT) return std::nullopt;
-  return Parsed{static_cast<double>(x), ParsedKind::Int};
+  return NxWeight{static_cast<double>(x), NxWeightKind::Int};
 }
 
 }  // namespace
 
-Parsed parse_value(PyObject* v) {
-  if (auto p = parse_plain(v)) return *p;
-  if (v == Py_None) return {std::numeric_limits<double>::quiet_NaN(), ParsedKind::None};
+NxWeight parse_nx_weight(PyObject* v) {
+  // Only NaN, ints beyond the exact range and other types get past this.
+  if (auto p = parse_plain_weight(v)) return *p;
   if (PyFloat_Check(v)) return float_value(PyFloat_AsDouble(v));
   if (PyLong_Check(v)) return integer_value(v);
-  if (py::Ref index = py::Ref::steal(PyObject_GetAttrString(v, "__index__"))) return integer_value(v);
-  if (!attribute_error_pending()) throw py::Error{};
-  py::Ref dtype = py::Ref::steal(PyObject_GetAttrString(v, "dtype"));
-  if (!dtype && !attribute_error_pending()) throw py::Error{};
+  if (py::Ref index = py::attribute_or_null(v, "__index__")) return integer_value(v);
+  py::Ref dtype = py::attribute_or_null(v, "dtype");
   if (dtype) {
     double x = PyFloat_AsDouble(v);
     if (!(x == -1.0 && PyErr_Occurred())) return float_value(x);
@@ -226,29 +218,29 @@ py::Ref attribute_of(PyObject* d, const Attr& attr) {
 // first of equal minima (0.0 against -0.0 included) keeps its value and
 // kind; a None among two or more values is refused.
 struct Minimum {
-  std::optional<Parsed> best;
+  std::optional<NxWeight> best;
 
   // False for a None among parallel edges.
-  bool add(const Parsed& p) {
+  bool add(const NxWeight& p) {
     if (!best) {
       best = p;
       return true;
     }
-    if (best->kind == ParsedKind::None || p.kind == ParsedKind::None) return false;
+    if (best->kind == NxWeightKind::None || p.kind == NxWeightKind::None) return false;
     if (p.value < best->value) best = p;
     return true;
   }
 };
 
-// min(parse_value(e.get(name, default)) for e in data.values())
-Parsed multigraph_minimum(PyObject* data, const Attr& attr) {
+// min(parse_nx_weight(e.get(name, default)) for e in data.values())
+NxWeight multigraph_minimum(PyObject* data, const Attr& attr) {
   py::Ref values = py::own(PyObject_CallMethod(data, "values", nullptr));
   py::Ref it = py::own(PyObject_GetIter(values.get()));
   Minimum m;
   while (PyObject* raw = PyIter_Next(it.get())) {
     py::Ref edge = py::Ref::steal(raw);
     py::Ref value = attribute_of(edge.get(), attr);
-    if (!m.add(parse_value(value.get()))) not_implemented("None weights among parallel edges");
+    if (!m.add(parse_nx_weight(value.get()))) not_implemented("None weights among parallel edges");
   }
   if (PyErr_Occurred()) throw py::Error{};
   if (!m.best) not_implemented("edge without keys");
@@ -271,7 +263,7 @@ PyObject* plain_attribute(PyObject* d, const Attr& attr) {
 // multigraph_minimum when it runs no Python code: data is an exact dict
 // (dict.values() is then the dict's own iteration) of plain attribute dicts,
 // with plain values and no refusal.
-std::optional<Parsed> plain_minimum(PyObject* data, const Attr& attr) {
+std::optional<NxWeight> plain_minimum(PyObject* data, const Attr& attr) {
   if (!PyDict_CheckExact(data)) return std::nullopt;
   Minimum m;
   Py_ssize_t pos = 0;
@@ -279,7 +271,7 @@ std::optional<Parsed> plain_minimum(PyObject* data, const Attr& attr) {
   while (PyDict_Next(data, &pos, &key, &edge)) {
     PyObject* value = plain_attribute(edge, attr);
     if (!value) return std::nullopt;
-    const std::optional<Parsed> p = parse_plain(value);
+    const std::optional<NxWeight> p = parse_plain_weight(value);
     if (!p || !m.add(*p)) return std::nullopt;
   }
   return m.best;
@@ -463,9 +455,9 @@ class AdjWalk {
   }
 
   // Writes out a prepared row. False, with nothing of the row kept (flags
-  // included), at a value that parse_plain does not take: the row is then
-  // walked in order, which meets the same entries the same way up to that
-  // value.
+  // included), at a value that parse_plain_weight does not take: the row is
+  // then walked in order, which meets the same entries the same way up to
+  // that value.
   bool write(const AheadRow& r) {
     const std::size_t start = rows_.csr.targets.size();
     const std::size_t count = r.targets.size();
@@ -473,8 +465,8 @@ class AdjWalk {
     rows_.csr.targets.insert(rows_.csr.targets.end(), r.targets.begin(), r.targets.end());
     for (std::size_t k = 0; k < attrs_.size(); ++k) {
       for (std::size_t j = 0; j < count; ++j) {
-        const std::optional<Parsed> p = multigraph_ ? plain_minimum(r.items[2 * j + 1], attrs_[k])
-                                                    : parse_plain(r.values[j * attrs_.size() + k]);
+        const std::optional<NxWeight> p = multigraph_ ? plain_minimum(r.items[2 * j + 1], attrs_[k])
+                                                    : parse_plain_weight(r.values[j * attrs_.size() + k]);
         if (!p) {
           rows_.csr.targets.resize(start);
           for (Vec<double>& c : rows_.columns) c.resize(start);
@@ -487,12 +479,12 @@ class AdjWalk {
     return true;
   }
 
-  void record(std::size_t k, const Parsed& p) {
+  void record(std::size_t k, const NxWeight& p) {
     graph::WeightFlags& f = flags_[k];
     switch (p.kind) {
-      case ParsedKind::None: f.has_hidden = true; break;
-      case ParsedKind::Int: f.any_int = true; break;
-      case ParsedKind::Float: f.all_int = false; break;
+      case NxWeightKind::None: f.has_hidden = true; break;
+      case NxWeightKind::Int: f.any_int = true; break;
+      case NxWeightKind::Float: f.all_int = false; break;
     }
     rows_.columns[k].push_back(p.value);
   }
@@ -522,7 +514,7 @@ class AdjWalk {
         record(k, multigraph_minimum(data, attrs_[k]));
       } else {
         py::Ref value = attribute_of(data, attrs_[k]);
-        record(k, parse_value(value.get()));
+        record(k, parse_nx_weight(value.get()));
       }
     }
   }

@@ -1,8 +1,8 @@
 // Reading a NetworkX graph's internals with the interpreter lock held: the
 // node lookup (identity, address map, the caller's dict last), one walk of an
 // adjacency mapping into rows and weight columns, and the parsing of one
-// attribute value. Shared by build_graph (G._adj) and load_exact_pred
-// (G._pred). What it reads becomes plain native data.
+// attribute value as a weight. Shared by build_graph (G._adj) and
+// load_exact_pred (G._pred). What it reads becomes plain native data.
 #pragma once
 
 #include <optional>
@@ -13,19 +13,20 @@
 
 namespace tamsel::lib {
 
-// The kind of a parsed attribute value (drives the flags and the multigraph
-// minimum; not stored).
-enum class ParsedKind { None, Int, Float };
+// The kind of a NetworkX edge weight before conversion (drives the column's
+// flags and the multigraph minimum; not stored).
+enum class NxWeightKind { None, Int, Float };
 
-struct Parsed {
+// A NetworkX edge attribute value as a weight: its f64 and its kind.
+struct NxWeight {
   double value;
-  ParsedKind kind;
+  NxWeightKind kind;
 };
 
-// parse_value(v): None -> NaN; floats (NaN refused); ints within +-2^53;
+// parse_nx_weight(v): None -> NaN; floats (NaN refused); ints within +-2^53;
 // objects with __index__; objects with a dtype and a float conversion.
 // Refusals raise NotImplementedError.
-Parsed parse_value(PyObject* v);
+NxWeight parse_nx_weight(PyObject* v);
 
 // The node list as it is at the call. Its entries are owned for the whole
 // conversion, so Python code run during the walk can neither shorten it nor

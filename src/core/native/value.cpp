@@ -12,7 +12,7 @@ constexpr std::int64_t MAX_EXACT_INT = 9007199254740992LL;  // 2^53
 
 }  // namespace
 
-Result<Value> parse_value(const RawValue& raw) {
+Result<Value> stored_value(const RawValue& raw) {
   using Shape = RawValue::Shape;
   switch (raw.shape) {
     case Shape::None:

@@ -32,11 +32,12 @@ struct RawValue {
   double real = 0.0;
 };
 
-// None -> (NaN, None); bool -> (1.0 or 0.0, Bool); an int within +-2^53 ->
-// (exact f64, Int), else ValueError "integer edge attribute is too large";
-// a float -> (x, Float), NaN refused with ValueError "NaN edge attributes are
-// not supported by tamsel graphs; use a networkx graph"; infinities pass.
-Result<Value> parse_value(const RawValue& raw);
+// The value a native graph stores for `raw`: None -> (NaN, None); bool ->
+// (1.0 or 0.0, Bool); an int within +-2^53 -> (exact f64, Int), else
+// ValueError "integer edge attribute is too large"; a float -> (x, Float),
+// NaN refused with ValueError "NaN edge attributes are not supported by
+// tamsel graphs; use a networkx graph"; infinities pass.
+Result<Value> stored_value(const RawValue& raw);
 
 // TypeError "tamsel graphs store numeric edge attributes only, got {}" for a
 // value of the named type.

@@ -21,6 +21,17 @@ inline PyObject* check(PyObject* p) {
 }
 inline Ref own(PyObject* p) { return Ref::steal(check(p)); }
 
+// o.name, or a null Ref when the lookup raised AttributeError (a subclass
+// included), which is then cleared; any other failure throws Error.
+inline Ref attribute_or_null(PyObject* o, const char* name) {
+  Ref attr = Ref::steal(PyObject_GetAttrString(o, name));
+  if (!attr) {
+    if (!PyErr_ExceptionMatches(PyExc_AttributeError)) throw Error{};
+    PyErr_Clear();
+  }
+  return attr;
+}
+
 // Sets the Python exception an error value names and throws Error.
 [[noreturn]] void raise(const ErrorValue& e);
 [[noreturn]] void raise(PyObject* type, const char* message);
