@@ -64,14 +64,14 @@ struct Param {
 // parameter after an optional one) is a compile-time error: the constructor
 // throws, which is not allowed in a constant expression.
 template <std::size_t MaxParams>
-struct Parsed {
+struct ParsedSignature {
   std::string_view name;
   bool method = false;  // starts with $self
   std::size_t count = 0;
   std::size_t required = 0;
   std::array<Param, MaxParams> params{};
 
-  consteval explicit Parsed(std::string_view text) {
+  consteval explicit ParsedSignature(std::string_view text) {
     const std::size_t open = find(text, "(");
     if (open == NOT_FOUND || text.back() != ')') throw "a text signature is name(parameters)";
     name = text.substr(0, open);
@@ -112,13 +112,6 @@ consteval std::size_t count_params(std::string_view text) {
   return equal_at(inner, 0, "$self") ? n - 1 : n;
 }
 
-// The parameter names, each ended by a NUL, one after another.
-template <std::size_t Size>
-struct NameBuffer {
-  std::array<char, Size> chars{};
-  std::array<std::size_t, Size> starts{};
-};
-
 }  // namespace signature_detail
 
 // The signature of one callable. `Owner` is the class name ("CoreGraph",
@@ -128,7 +121,7 @@ template <Text Owner, Text Decl, Text Doc = "">
 struct Signature {
  private:
   static constexpr std::size_t MAX = signature_detail::count_params(Decl.view());
-  static constexpr signature_detail::Parsed<MAX> PARSED{Decl.view()};
+  static constexpr signature_detail::ParsedSignature<MAX> PARSED{Decl.view()};
   static_assert(PARSED.method == !Owner.view().empty(), "methods start with $self, module functions do not");
 
   // Every text the row and the errors point at, NUL-terminated: the name,
