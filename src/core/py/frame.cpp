@@ -33,9 +33,7 @@ void raise(const ErrorValue& e) {
     case ErrorKind::Value: raise(PyExc_ValueError, e.message.c_str());
     case ErrorKind::Index: raise(PyExc_IndexError, e.message.c_str());
     case ErrorKind::Type: raise(PyExc_TypeError, e.message.c_str());
-    case ErrorKind::Overflow: raise(PyExc_OverflowError, e.message.c_str());
     case ErrorKind::NotImplemented: raise(PyExc_NotImplementedError, e.message.c_str());
-    case ErrorKind::Runtime: raise(PyExc_RuntimeError, e.message.c_str());
     case ErrorKind::OverflowNoArgs:
       PyErr_SetNone(PyExc_OverflowError);
       throw Error{};

@@ -14,10 +14,8 @@ enum class ErrorKind {
   Value,           // ValueError(message)
   Index,           // IndexError(message)
   Type,            // TypeError(message)
-  Overflow,        // OverflowError(message)
   OverflowNoArgs,  // OverflowError() with no arguments
   NotImplemented,  // NotImplementedError(message)
-  Runtime,         // RuntimeError(message)
   NegativeCycle,   // ValueError("Contradictory paths found:", "negative weights?")
 };
 
