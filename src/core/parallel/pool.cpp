@@ -18,8 +18,9 @@
 #include <cstdlib>
 #include <deque>
 #include <mutex>
-#include <system_error>
-#include <thread>
+#include <new>
+
+#include "support/per_thread.h"
 
 namespace tamsel::parallel {
 namespace {
@@ -41,7 +42,9 @@ struct Pool {
   std::size_t size;
   std::mutex mutex;
   std::condition_variable work;
-  std::deque<Loop*> queue;  // loops with unclaimed pieces, oldest first
+  std::deque<Loop*, ReportingAllocator<Loop*>> queue;  // loops with unclaimed pieces, oldest first
+  std::size_t started = 0;  // workers that have made their per-thread state
+  std::condition_variable ready;
 };
 
 std::mutex create_mutex;
@@ -104,7 +107,12 @@ std::size_t claim(Pool& pool, Loop& loop) {
 }
 
 [[noreturn]] void worker(Pool* pool) {
+  // While the pool is being made, memory is as free as it will be: a piece
+  // that fails later finds the exception state it throws into already made.
+  prepare_thread();
   std::unique_lock lock(pool->mutex);
+  ++pool->started;
+  pool->ready.notify_all();
   for (;;) {
     pool->work.wait(lock, [&] { return !pool->queue.empty(); });
     Loop& loop = *pool->queue.front();
@@ -122,8 +130,11 @@ void forget_pool_in_child() {
   create_mutex.unlock();
 }
 
+void* worker_main(void* pool) { worker(static_cast<Pool*>(pool)); }
+
 Pool* make_pool() {
-  auto* pool = new Pool;
+  // Made without the C++ allocator, so that a failure reports its size.
+  auto* pool = new (allocate_or_die(sizeof(Pool))) Pool;
   pool->pid = getpid();
   pool->size = configured_size();
   // Workers get every signal blocked, so that signals reach the
@@ -131,14 +142,19 @@ Pool* make_pool() {
   sigset_t all, old;
   sigfillset(&all);
   pthread_sigmask(SIG_SETMASK, &all, &old);
+  std::size_t spawned = 0;
   for (std::size_t i = 1; i < pool->size; ++i) {
-    try {
-      std::thread(worker, pool).detach();
-    } catch (const std::system_error&) {
-      break;  // fewer workers: callers run the remaining pieces themselves
-    }
+    pthread_t thread;
+    // No room for another thread: fewer workers, and callers run the
+    // remaining pieces themselves.
+    if (pthread_create(&thread, nullptr, worker_main, pool) != 0) break;
+    pthread_detach(thread);
+    ++spawned;
   }
   pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  // The first loop starts once every worker has made its per-thread state.
+  std::unique_lock lock(pool->mutex);
+  pool->ready.wait(lock, [&] { return pool->started == spawned; });
   return pool;
 }
 

@@ -12,8 +12,10 @@ void add_note(const char* name) noexcept {
   PyErr_NormalizeException(&type, &value, &tb);
   if (value) {
     if (tb) PyException_SetTraceback(value, tb);
-    PyObject* r = PyObject_CallMethod(value, "add_note", "s",
-                                      (std::string("while processing '") + name + "'").c_str());
+    // The note is made by the interpreter: nothing here may throw.
+    PyObject* note = PyUnicode_FromFormat("while processing '%s'", name);
+    PyObject* r = note ? PyObject_CallMethod(value, "add_note", "O", note) : nullptr;
+    Py_XDECREF(note);
     if (r)
       Py_DECREF(r);
     else

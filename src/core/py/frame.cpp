@@ -9,6 +9,7 @@
 #include <new>
 
 #include "py/convert.h"
+#include "support/per_thread.h"
 
 namespace tamsel::py {
 
@@ -60,15 +61,14 @@ void raise_cast(PyObject* obj, const char* expected) {
   throw Error{};
 }
 
-void set_internal_failure(const InternalFailure& f) noexcept {
+void set_internal_failure(const char* text, const std::source_location& where) noexcept {
   char thread_name[64] = "<unnamed>";
   if (pthread_getname_np(pthread_self(), thread_name, sizeof thread_name) != 0 || !thread_name[0])
     std::snprintf(thread_name, sizeof thread_name, "<unnamed>");
-  const char* message = f.message.empty() ? "internal failure in tamsel._core" : f.message.c_str();
+  const char* message = text && *text ? text : "internal failure in tamsel._core";
   std::fprintf(stderr, "\nthread '%s' (%lu) failed at %s:%u:%u:\n%s\n", thread_name,
-               static_cast<unsigned long>(PyThread_get_thread_ident()), f.where.file_name(),
-               static_cast<unsigned>(f.where.line()), static_cast<unsigned>(f.where.column()),
-               message);
+               static_cast<unsigned long>(PyThread_get_thread_ident()), where.file_name(),
+               static_cast<unsigned>(where.line()), static_cast<unsigned>(where.column()), message);
   std::fflush(stderr);
   PyObject* type = internal_failure_type();
   if (!type) {
@@ -79,6 +79,9 @@ void set_internal_failure(const InternalFailure& f) noexcept {
 }
 
 void enter_frame() noexcept {
+  // Before anything here can throw: the thread's first throw must find its
+  // exception state made.
+  prepare_thread();
   set_thread_holds_gil(true);
   apply_deferred_decrefs();
 }
@@ -90,14 +93,14 @@ void handle_current_exception() noexcept {
     if (!PyErr_Occurred())
       PyErr_SetString(PyExc_SystemError, "exception already set by the C API");
   } catch (const InternalFailure& f) {
-    set_internal_failure(f);
+    set_internal_failure(f.message.c_str(), f.where);
   } catch (const std::bad_alloc&) {
     std::fprintf(stderr, "memory allocation failed\n");
     std::abort();
   } catch (const std::exception& e) {
-    set_internal_failure(InternalFailure{e.what(), std::source_location::current()});
+    set_internal_failure(e.what(), std::source_location::current());
   } catch (...) {
-    set_internal_failure(InternalFailure{"unknown C++ exception", std::source_location::current()});
+    set_internal_failure("unknown C++ exception", std::source_location::current());
   }
 }
 

@@ -45,9 +45,10 @@ T unwrap(Result<T>&& r) {
   return std::move(r).value();
 }
 
-// Reports an internal failure on standard error and sets the module's
-// internal-failure exception.
-void set_internal_failure(const InternalFailure& f) noexcept;
+// Reports an internal failure (its text, or the generic one when empty) on
+// standard error and sets the module's internal-failure exception. Allocates
+// nothing through the C++ allocator.
+void set_internal_failure(const char* text, const std::source_location& where) noexcept;
 // The internal-failure exception class (created once per process).
 PyObject* internal_failure_type();
 

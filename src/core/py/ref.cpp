@@ -3,17 +3,22 @@
 
 #include <atomic>
 #include <mutex>
+#include <new>
 
 #include "support/alloc.h"
+#include "support/per_thread.h"
 
 namespace tamsel::py {
 namespace {
 
-thread_local bool holds_gil = false;
+TAMSEL_STATIC_TLS thread_local bool holds_gil = false;
 std::atomic<bool> pending{false};
 std::mutex queue_mutex;
+// Made in place on first use, without an allocation (decref_or_defer cannot
+// fail), and never destroyed: workers may still drop references at exit.
 Vec<PyObject*>& queue() {
-  static Vec<PyObject*>* q = new Vec<PyObject*>();  // never destroyed
+  alignas(Vec<PyObject*>) static unsigned char storage[sizeof(Vec<PyObject*>)];
+  static Vec<PyObject*>* q = new (storage) Vec<PyObject*>();
   return *q;
 }
 
