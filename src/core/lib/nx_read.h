@@ -79,7 +79,7 @@ struct Attr {
 };
 
 // weight_attrs: a sequence (not a str) of 2-tuples.
-Vec<Attr> to_attrs(PyObject* o, const char* param);
+Vec<Attr> to_attrs(PyObject* o, py::ArgName param);
 
 struct Flags {
   bool all_int = true;
