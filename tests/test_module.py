@@ -37,6 +37,31 @@ def test_class_docstrings():
     assert _core.AllPaths.__doc__ == "Lazy iterator over `all_shortest_paths` results (node positions)."
 
 
+# CoreGraph's members in the order of its documented table; `directed` is
+# the property, every other member a method of the method table.
+CORE_GRAPH_MEMBERS = [
+    "__reduce__", "load_exact_pred", "has_exact_pred", "directed", "is_native", "neighbors", "predecessors",
+    "has_edge", "degrees", "edges_in_order", "native_edges", "attribute_names", "number_of_edges", "weight_info",
+    "weight_mixed", "bfs_lengths", "dijkstra_lengths", "connected_components", "betweenness", "edge_betweenness",
+    "closeness", "pagerank", "bfs_stats", "dijkstra_stats", "bfs_many", "dijkstra_many", "bfs_tree",
+    "dijkstra_tree", "dijkstra_path", "reachable", "triangle_counts", "core_number", "is_bipartite", "eigenvector",
+    "katz", "harmonic", "bidirectional_dijkstra", "bfs_edges", "dfs_forward", "greedy_color", "label_propagation",
+    "kruskal", "all_shortest_paths", "bidirectional_bfs", "bfs_tree_many", "dijkstra_tree_many", "rx_scc",
+    "rx_toposort", "rx_dijkstra", "strongly_connected_components", "weakly_connected_components",
+    "indegrees_after", "topological_generations",
+]
+
+
+def test_core_graph_members_in_table_order():
+    members = vars(_core.CoreGraph)
+    # The class dictionary holds the method table's rows in table order.
+    methods = [n for n, v in members.items() if type(v).__name__ == "method_descriptor"]
+    assert methods == [n for n in CORE_GRAPH_MEMBERS if n != "directed"]
+    assert type(members["directed"]).__name__ == "getset_descriptor"
+    assert sorted(n for n in members if n not in CORE_GRAPH_MEMBERS) == ["__doc__", "__len__", "__module__"]
+    assert [n for n, v in vars(_core.AllPaths).items() if type(v).__name__ == "method_descriptor"] == ["next_path"]
+
+
 @pytest.fixture
 def path3():
     g, _, _ = convert(nx.path_graph(3))

@@ -1,8 +1,9 @@
 """A method's signature is one statement (py/signature.h): the parameter
-count, the binding and the text signature all follow from it, so that a
-wrapper that disagrees with its signature does not compile. Each case
-compiles a small wrapper against the binding layer's headers; the first must
-build and every other must be refused by the compiler."""
+count, the binding, the name in each conversion's note and the method-table
+row all follow from it, so that a wrapper that disagrees with its signature
+does not compile. Each case compiles a small wrapper against the binding
+layer's headers; the first must build and every other must be refused by the
+compiler."""
 
 import os
 import shutil
@@ -17,55 +18,86 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 CXX = os.environ.get("CXX") or shutil.which("g++") or shutil.which("c++")
 
 PRELUDE = """
-#include "lib/methods.h"
+#include "lib/objects.h"
+#include "py/signature.h"
 namespace tamsel::lib {
-namespace {
 """
+
+FAST = "(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) noexcept"
+NOARGS = "(PyObject* self, PyObject*) noexcept"
 
 # Each case: the wrapper, and the reason the compiler must give (None: it
 # must build).
 CASES = {
-    "agrees": (None, """
+    "agrees": (None, f"""
 using Sig = py::Signature<"CoreGraph", "f($self, a, b=None, c=False)", "Doc.">;
 static_assert(Sig::count == 3 && Sig::required == 1);
-TAMSEL_METHOD(f) { auto a = Sig::bind(args, nargs, kwnames); (void)self; return a[2]; }
-TAMSEL_METHOD_NOARGS(g) { (void)self; return nullptr; }
+Sig::Wrapper f;
+PyObject* f{FAST} {{
+  auto a = Sig::bind(args, nargs, kwnames);
+  (void)self;
+  (void)a.to<0>(py::to_position);
+  (void)a.to<2>(py::to_flag_or, false);
+  return a[1];
+}}
 using NoArgs = py::Signature<"CoreGraph", "g($self)">;
-}
-const PyMethodDef row_f = Sig::row<f>();
-const PyMethodDef row_g = NoArgs::row<g>();
-}
+NoArgs::Wrapper g;
+PyObject* g{NOARGS} {{ (void)self; return nullptr; }}
+PyMethodDef rows[] = {{Sig::row<f>(), NoArgs::row<g>()}};
+}}
 """),
-    "index beyond the parameters": ("argument index beyond the signature", """
+    "index beyond the parameters": ("argument index beyond the signature", f"""
 using Sig = py::Signature<"CoreGraph", "f($self, a, b=None, c=False)">;
-TAMSEL_METHOD(f) { auto a = Sig::bind(args, nargs, kwnames); (void)self; return a[3]; }
-}
-}
+PyObject* f{FAST} {{ auto a = Sig::bind(args, nargs, kwnames); (void)self; return a[3]; }}
+}}
 """),
-    "no-argument function for parameters": ("needs a METH_FASTCALL | METH_KEYWORDS function", """
+    "conversion beyond the parameters": ("argument index beyond the signature", f"""
+using Sig = py::Signature<"CoreGraph", "f($self, a, b=None, c=False)">;
+PyObject* f{FAST} {{
+  auto a = Sig::bind(args, nargs, kwnames);
+  (void)self;
+  return a.to<3>(py::to_opt_u32_list) ? nullptr : a[0];
+}}
+}}
+"""),
+    "conversion naming its argument by hand": ("ArgName", f"""
 using Sig = py::Signature<"CoreGraph", "f($self, a)">;
-TAMSEL_METHOD_NOARGS(f) { (void)self; return nullptr; }
-}
-const PyMethodDef row_f = Sig::row<f>();
-}
+PyObject* f{FAST} {{
+  auto a = Sig::bind(args, nargs, kwnames);
+  (void)self;
+  return py::to_position(a[0], "a") ? nullptr : a[0];
+}}
+}}
 """),
-    "fast-call function for no parameters": ("needs a METH_NOARGS function", """
-using Sig = py::Signature<"CoreGraph", "f($self)">;
-TAMSEL_METHOD(f) { (void)self; (void)args; (void)nargs; (void)kwnames; return nullptr; }
-}
+    "argument name made by hand": ("ArgName", f"""
+using Sig = py::Signature<"CoreGraph", "f($self, a)">;
+PyObject* f{FAST} {{
+  auto a = Sig::bind(args, nargs, kwnames);
+  (void)self;
+  return py::to_position(a[0], py::ArgName("a")) ? nullptr : a[0];
+}}
+}}
+"""),
+    "no-argument function for parameters": ("needs a METH_FASTCALL | METH_KEYWORDS function", f"""
+using Sig = py::Signature<"CoreGraph", "f($self, a)">;
+PyObject* f{NOARGS} {{ (void)self; return nullptr; }}
 const PyMethodDef row_f = Sig::row<f>();
-}
+}}
+"""),
+    "fast-call function for no parameters": ("needs a METH_NOARGS function", f"""
+using Sig = py::Signature<"CoreGraph", "f($self)">;
+PyObject* f{FAST} {{ (void)self; (void)args; (void)nargs; (void)kwnames; return nullptr; }}
+const PyMethodDef row_f = Sig::row<f>();
+}}
 """),
     "required after optional": ("a required parameter follows an optional one", """
 using Sig = py::Signature<"CoreGraph", "f($self, a=None, b)">;
 static_assert(Sig::count == 2);
 }
-}
 """),
     "method without $self": ("methods start with $self", """
 using Sig = py::Signature<"CoreGraph", "f(a)">;
 static_assert(Sig::count == 1);
-}
 }
 """),
 }

@@ -3,74 +3,53 @@
 // edge count. Each keeps the interpreter lock for the whole call.
 #include <algorithm>
 
-#include "lib/methods.h"
+#include "lib/accessors.h"
+#include "lib/objects.h"
 
 namespace tamsel::lib {
 namespace {
 
-using HasExactPredSig = py::Signature<"CoreGraph", "has_exact_pred($self)">;
-using IsNativeSig = py::Signature<"CoreGraph", "is_native($self)",
-    "Built natively (not converted from a NetworkX graph).">;
-using NeighborsSig = py::Signature<"CoreGraph", "neighbors($self, v)",
-    "Neighbors of `v` (successors for directed graphs), in NetworkX order.">;
-using PredecessorsSig = py::Signature<"CoreGraph", "predecessors($self, v)">;
-using HasEdgeSig = py::Signature<"CoreGraph", "has_edge($self, u, v)">;
-using DegreesSig = py::Signature<"CoreGraph", "degrees($self)",
-    "NetworkX degrees: self-loops count twice; directed = in + out.">;
-using EdgesInOrderSig = py::Signature<"CoreGraph", "edges_in_order($self)",
-    "Edges in `G.edges` order: `(u, v, edge id or None)` positions. For\n"
-    "undirected graphs each edge once, from its earlier endpoint.">;
-using NativeEdgesSig = py::Signature<"CoreGraph", "native_edges($self)",
-    "Native graphs: edges in insertion order, and each attribute's\n"
-    "`(name, values, kinds)` per edge (kinds: 0 absent, 1 int, 2 float,\n"
-    "3 None, 4 bool).">;
-using AttributeNamesSig = py::Signature<"CoreGraph", "attribute_names($self)">;
-using NumberOfEdgesSig = py::Signature<"CoreGraph", "number_of_edges($self)">;
-using WeightInfoSig = py::Signature<"CoreGraph", "weight_info($self, attr=None)",
-    "`(all_int, has_hidden)` for an edge attribute (unit weights: `(True, False)`).">;
-using WeightMixedSig = py::Signature<"CoreGraph", "weight_mixed($self, attr=None)",
-    "Whether an edge attribute mixes int and float values.">;
-
-// The converted column named by the optional `attr` argument, if any.
-const graph::Weights* column_of(const graph::CoreGraph& g, PyObject* attr) {
-  const auto name = py::to_opt_name(attr, "attr");
+// The converted column named `name`, if any.
+const graph::Weights* column_of(const graph::CoreGraph& g, const std::optional<std::string>& name) {
   if (!name) return nullptr;
   auto it = g.weights.find(*name);
   return it == g.weights.end() ? nullptr : &it->second;
 }
 
-TAMSEL_METHOD_NOARGS(method_has_exact_pred) {
+}  // namespace
+
+PyObject* has_exact_pred(PyObject* self, PyObject*) noexcept {
   return py::frame([&] { return py::new_bool(graph_of(self).has_exact_pred()).release(); });
 }
 
-TAMSEL_METHOD_NOARGS(method_is_native) {
+PyObject* is_native(PyObject* self, PyObject*) noexcept {
   return py::frame([&] { return py::new_bool(graph_of(self).native.has_value()).release(); });
 }
 
-TAMSEL_METHOD(method_neighbors) {
+PyObject* neighbors(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) noexcept {
   return py::frame([&] {
     auto a = NeighborsSig::bind(args, nargs, kwnames);
     const auto& g = graph_of(self);
-    const std::uint32_t v = checked_position(g, py::to_position(a[0], "v"));
+    const std::uint32_t v = checked_position(g, a.to<0>(py::to_position));
     return py::list_of_u32(g.out.neighbors(v)).release();
   });
 }
 
-TAMSEL_METHOD(method_predecessors) {
+PyObject* predecessors(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) noexcept {
   return py::frame([&] {
     auto a = PredecessorsSig::bind(args, nargs, kwnames);
     const auto& g = graph_of(self);
-    const std::uint32_t v = checked_position(g, py::to_position(a[0], "v"));
+    const std::uint32_t v = checked_position(g, a.to<0>(py::to_position));
     return py::list_of_u32(g.reverse_rows().neighbors(v)).release();
   });
 }
 
-TAMSEL_METHOD(method_has_edge) {
+PyObject* has_edge(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) noexcept {
   return py::frame([&] {
     auto a = HasEdgeSig::bind(args, nargs, kwnames);
     const auto& g = graph_of(self);
-    const std::uint64_t u64 = py::to_position(a[0], "u");
-    const std::uint64_t v64 = py::to_position(a[1], "v");
+    const std::uint64_t u64 = a.to<0>(py::to_position);
+    const std::uint64_t v64 = a.to<1>(py::to_position);
     const std::uint32_t u = checked_position(g, u64);
     const std::uint32_t v = checked_position(g, v64);
     const auto row = g.out.neighbors(u);
@@ -78,11 +57,11 @@ TAMSEL_METHOD(method_has_edge) {
   });
 }
 
-TAMSEL_METHOD_NOARGS(method_degrees) {
+PyObject* degrees(PyObject* self, PyObject*) noexcept {
   return py::frame([&] { return py::list_of_u64(graph_of(self).degrees()).release(); });
 }
 
-TAMSEL_METHOD_NOARGS(method_edges_in_order) {
+PyObject* edges_in_order(PyObject* self, PyObject*) noexcept {
   return py::frame([&] {
     const auto& g = graph_of(self);
     const graph::EdgeOrder edges = g.edges_in_order();
@@ -93,7 +72,7 @@ TAMSEL_METHOD_NOARGS(method_edges_in_order) {
   });
 }
 
-TAMSEL_METHOD_NOARGS(method_native_edges) {
+PyObject* native_edges(PyObject* self, PyObject*) noexcept {
   return py::frame([&] {
     const auto& g = graph_of(self);
     if (!g.native) return py::none().release();
@@ -113,7 +92,7 @@ TAMSEL_METHOD_NOARGS(method_native_edges) {
   });
 }
 
-TAMSEL_METHOD_NOARGS(method_attribute_names) {
+PyObject* attribute_names(PyObject* self, PyObject*) noexcept {
   return py::frame([&] {
     const auto& g = graph_of(self);
     Vec<std::string_view> names;
@@ -126,41 +105,26 @@ TAMSEL_METHOD_NOARGS(method_attribute_names) {
   });
 }
 
-TAMSEL_METHOD_NOARGS(method_number_of_edges) {
+PyObject* number_of_edges(PyObject* self, PyObject*) noexcept {
   return py::frame([&] { return py::new_u64(graph_of(self).number_of_edges()).release(); });
 }
 
-TAMSEL_METHOD(method_weight_info) {
+PyObject* weight_info(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) noexcept {
   return py::frame([&] {
     auto a = WeightInfoSig::bind(args, nargs, kwnames);
-    const graph::Weights* w = column_of(graph_of(self), a[0]);
+    const graph::Weights* w = column_of(graph_of(self), a.to<0>(py::to_opt_name));
     const bool all_int = w ? w->flags.all_int : true;
     const bool hidden = w ? w->flags.has_hidden : false;
     return py::tuple_of({py::new_bool(all_int).release(), py::new_bool(hidden).release()}).release();
   });
 }
 
-TAMSEL_METHOD(method_weight_mixed) {
+PyObject* weight_mixed(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) noexcept {
   return py::frame([&] {
     auto a = WeightMixedSig::bind(args, nargs, kwnames);
-    const graph::Weights* w = column_of(graph_of(self), a[0]);
+    const graph::Weights* w = column_of(graph_of(self), a.to<0>(py::to_opt_name));
     return py::new_bool(w && w->flags.any_int && !w->flags.all_int).release();
   });
 }
-
-}  // namespace
-
-const PyMethodDef row_has_exact_pred = HasExactPredSig::row<method_has_exact_pred>();
-const PyMethodDef row_is_native = IsNativeSig::row<method_is_native>();
-const PyMethodDef row_neighbors = NeighborsSig::row<method_neighbors>();
-const PyMethodDef row_predecessors = PredecessorsSig::row<method_predecessors>();
-const PyMethodDef row_has_edge = HasEdgeSig::row<method_has_edge>();
-const PyMethodDef row_degrees = DegreesSig::row<method_degrees>();
-const PyMethodDef row_edges_in_order = EdgesInOrderSig::row<method_edges_in_order>();
-const PyMethodDef row_native_edges = NativeEdgesSig::row<method_native_edges>();
-const PyMethodDef row_attribute_names = AttributeNamesSig::row<method_attribute_names>();
-const PyMethodDef row_number_of_edges = NumberOfEdgesSig::row<method_number_of_edges>();
-const PyMethodDef row_weight_info = WeightInfoSig::row<method_weight_info>();
-const PyMethodDef row_weight_mixed = WeightMixedSig::row<method_weight_mixed>();
 
 }  // namespace tamsel::lib

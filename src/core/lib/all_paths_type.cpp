@@ -9,7 +9,8 @@
 #include <new>
 
 #include "algorithms/paths.h"
-#include "lib/methods.h"
+#include "lib/objects.h"
+#include "py/signature.h"
 
 namespace tamsel::lib {
 namespace {
@@ -52,7 +53,7 @@ class Borrow {
   std::atomic<std::uintptr_t>& flag_;
 };
 
-TAMSEL_METHOD_NOARGS(method_next_path) {
+PyObject* next_path(PyObject* self, PyObject*) noexcept {
   return py::frame([&] {
     auto* obj = reinterpret_cast<AllPathsObject*>(self);
     Borrow borrow(obj->borrow);
@@ -70,7 +71,7 @@ TAMSEL_METHOD_NOARGS(method_next_path) {
 
 PyObject* make_type() {
   static PyMethodDef methods[] = {
-      NextPathSig::row<method_next_path>(),
+      NextPathSig::row<next_path>(),
       {nullptr, nullptr, 0, nullptr},
   };
   static PyType_Slot slots[] = {

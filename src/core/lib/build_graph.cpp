@@ -1,29 +1,26 @@
 // build_graph: a CoreGraph from a NetworkX graph's internals in one pass.
 // Reading the Python objects happens here with the lock held; the counting
 // transpose and the assembly are plain native code (graph::assemble_converted).
-#include "lib/methods.h"
+#include "lib/build_graph.h"
+#include "lib/objects.h"
 #include "lib/nx_read.h"
 
 namespace tamsel::lib {
 namespace {
 
-using BuildGraphSig = py::Signature<"", "build_graph(nodes, index, succ, directed, weight_attrs, multigraph=False)",
-    "Build a `CoreGraph` from NetworkX internals.\n"
-    "\n"
-    "`nodes` is `list(G)`, `index` maps node -> position in `nodes`, `succ` is\n"
-    "`G._adj`, and `weight_attrs` is a list of `(attribute name, default)`.">;
-
 constexpr std::uint64_t MAX_NODES = 4294967294ull;  // 2^32 - 2
 
-TAMSEL_FUNCTION(fn_build_graph) {
+}  // namespace
+
+PyObject* build_graph(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) noexcept {
   return py::frame([&] {
     auto a = BuildGraphSig::bind(args, nargs, kwnames);
-    PyObject* nodes = py::to_list(a[0], "nodes");
-    PyObject* index = py::to_dict(a[1], "index");
+    PyObject* nodes = a.to<0>(py::to_list);
+    PyObject* index = a.to<1>(py::to_dict);
     PyObject* succ = a[2];
-    const bool directed = py::to_flag(a[3], "directed");
-    const Vec<Attr> attrs = to_attrs(a[4], "weight_attrs");
-    const bool multigraph = py::to_flag_or(a[5], "multigraph", false);
+    const bool directed = a.to<3>(py::to_flag);
+    const Vec<Attr> attrs = a.to<4>(to_attrs);
+    const bool multigraph = a.to<5>(py::to_flag_or, false);
 
     if (static_cast<std::uint64_t>(PyList_Size(nodes)) > MAX_NODES)
       py::raise(PyExc_NotImplementedError, "graph has too many nodes");
@@ -50,9 +47,5 @@ TAMSEL_FUNCTION(fn_build_graph) {
     return wrap_graph(std::move(g)).release();
   });
 }
-
-}  // namespace
-
-const PyMethodDef row_build_graph = BuildGraphSig::row<fn_build_graph>();
 
 }  // namespace tamsel::lib

@@ -2,26 +2,22 @@
 // closeness and harmonic centrality. Arguments are converted and checked with
 // the interpreter lock held; the kernels run without it on the worker pool.
 #include "algorithms/centrality.h"
-#include "lib/methods.h"
+#include "lib/centrality_methods.h"
+#include "lib/objects.h"
 
 namespace tamsel::lib {
 namespace {
 
 namespace centrality = algorithms::centrality;
 
-using BetweennessSig = py::Signature<"CoreGraph", "betweenness($self, weight=None, endpoints=False, sources=None)">;
-using EdgeBetweennessSig = py::Signature<"CoreGraph", "edge_betweenness($self, weight=None, sources=None)",
-    "Unscaled edge betweenness, one value per edge in `edges_in_order`.">;
-using ClosenessSig = py::Signature<"CoreGraph", "closeness($self, distance=None, wf_improved=True, sources=None)">;
-using HarmonicSig = py::Signature<"CoreGraph", "harmonic($self, sources, in_nbunch, weight=None)",
-    "Harmonic centrality sums (see `centrality::harmonic`).">;
+}  // namespace
 
-TAMSEL_METHOD(method_betweenness) {
+PyObject* betweenness(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) noexcept {
   return py::frame([&] {
     auto a = BetweennessSig::bind(args, nargs, kwnames);
-    const auto weight = py::to_opt_name(a[0], "weight");
-    const bool endpoints = py::to_flag_or(a[1], "endpoints", false);
-    auto given = py::to_opt_u32_list(a[2], "sources");
+    const auto weight = a.to<0>(py::to_opt_name);
+    const bool endpoints = a.to<1>(py::to_flag_or, false);
+    auto given = a.to<2>(py::to_opt_u32_list);
     const auto& g = graph_of(self);
     const auto column = py::unwrap(g.weight_slice(weight, false));
     const auto sources = py::unwrap(g.sources_or_all(std::move(given)));
@@ -32,11 +28,11 @@ TAMSEL_METHOD(method_betweenness) {
   });
 }
 
-TAMSEL_METHOD(method_edge_betweenness) {
+PyObject* edge_betweenness(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) noexcept {
   return py::frame([&] {
     auto a = EdgeBetweennessSig::bind(args, nargs, kwnames);
-    const auto weight = py::to_opt_name(a[0], "weight");
-    auto given = py::to_opt_u32_list(a[1], "sources");
+    const auto weight = a.to<0>(py::to_opt_name);
+    auto given = a.to<1>(py::to_opt_u32_list);
     const auto& g = graph_of(self);
     const auto column = py::unwrap(g.weight_slice(weight, false));
     const auto sources = py::unwrap(g.sources_or_all(std::move(given)));
@@ -48,12 +44,12 @@ TAMSEL_METHOD(method_edge_betweenness) {
   });
 }
 
-TAMSEL_METHOD(method_closeness) {
+PyObject* closeness(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) noexcept {
   return py::frame([&] {
     auto a = ClosenessSig::bind(args, nargs, kwnames);
-    const auto distance = py::to_opt_name(a[0], "distance");
-    const bool wf_improved = py::to_flag_or(a[1], "wf_improved", true);
-    auto given = py::to_opt_u32_list(a[2], "sources");
+    const auto distance = a.to<0>(py::to_opt_name);
+    const bool wf_improved = a.to<1>(py::to_flag_or, true);
+    auto given = a.to<2>(py::to_opt_u32_list);
     const auto& g = graph_of(self);
     // Backwards in NetworkX order where the distance column needs it (a
     // directed converted graph: G._pred's order); hop counts do not depend on
@@ -67,12 +63,12 @@ TAMSEL_METHOD(method_closeness) {
   });
 }
 
-TAMSEL_METHOD(method_harmonic) {
+PyObject* harmonic(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) noexcept {
   return py::frame([&] {
     auto a = HarmonicSig::bind(args, nargs, kwnames);
-    auto given = py::to_u32_list(a[0], "sources");
-    const Vec<std::uint8_t> in_nbunch = py::to_flag_list(a[1], "in_nbunch");
-    const auto weight = py::to_opt_name(a[2], "weight");
+    auto given = a.to<0>(py::to_u32_list);
+    const Vec<std::uint8_t> in_nbunch = a.to<1>(py::to_flag_list);
+    const auto weight = a.to<2>(py::to_opt_name);
     const auto& g = graph_of(self);
     const auto sources = py::unwrap(g.sources_or_all(std::move(given)));
     if (in_nbunch.size() != g.n) py::raise(PyExc_ValueError, "in_nbunch must have one value per node");
@@ -85,12 +81,5 @@ TAMSEL_METHOD(method_harmonic) {
     return py::tuple_of({values.release(), mask.release()}).release();
   });
 }
-
-}  // namespace
-
-const PyMethodDef row_betweenness = BetweennessSig::row<method_betweenness>();
-const PyMethodDef row_edge_betweenness = EdgeBetweennessSig::row<method_edge_betweenness>();
-const PyMethodDef row_closeness = ClosenessSig::row<method_closeness>();
-const PyMethodDef row_harmonic = HarmonicSig::row<method_harmonic>();
 
 }  // namespace tamsel::lib

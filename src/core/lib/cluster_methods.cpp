@@ -2,21 +2,15 @@
 // with the interpreter lock held, the per-node counts on the worker pool
 // without it.
 #include "algorithms/cluster.h"
-#include "lib/methods.h"
+#include "lib/cluster_methods.h"
+#include "lib/objects.h"
 
 namespace tamsel::lib {
-namespace {
-
-using TriangleCountsSig = py::Signature<"CoreGraph", "triangle_counts($self, nodes=None, successors_only=False)",
-    "`(t, d, db)` triangle counts per node (see `cluster::triangle_counts`),\n"
-    "for `nodes` or every node. `successors_only` counts a directed graph\n"
-    "with the undirected formula over its successors.">;
-
-TAMSEL_METHOD(method_triangle_counts) {
+PyObject* triangle_counts(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) noexcept {
   return py::frame([&] {
     auto a = TriangleCountsSig::bind(args, nargs, kwnames);
-    auto given = py::to_opt_u32_list(a[0], "nodes");
-    const bool successors_only = py::to_flag_or(a[1], "successors_only", false);
+    auto given = a.to<0>(py::to_opt_u32_list);
+    const bool successors_only = a.to<1>(py::to_flag_or, false);
     const auto& g = graph_of(self);
     const auto nodes = py::unwrap(g.sources_or_all(std::move(given)));
     // Directed mode reads the predecessor rows too; otherwise only `out`.
@@ -31,9 +25,5 @@ TAMSEL_METHOD(method_triangle_counts) {
     return list.release();
   });
 }
-
-}  // namespace
-
-const PyMethodDef row_triangle_counts = TriangleCountsSig::row<method_triangle_counts>();
 
 }  // namespace tamsel::lib

@@ -1,10 +1,25 @@
 // The CoreGraph class object: a garbage-collector-aware heap type that cannot
 // be instantiated or subclassed from Python, holding one graph::CoreGraph
-// after the object header. Its method table lists the rows of the family
-// files in the order of the class's documented table.
+// after the object header. Its method table is the one ordered list of the
+// class's methods, in the order of its documented table; each row is made
+// here from the signature and wrapper that the method's file declares in
+// its header, so no wrapper depends on the list.
 #include <new>
 
-#include "lib/methods.h"
+#include "lib/accessors.h"
+#include "lib/centrality_methods.h"
+#include "lib/cluster_methods.h"
+#include "lib/directed_methods.h"
+#include "lib/distance_methods.h"
+#include "lib/exact_pred.h"
+#include "lib/link_analysis_methods.h"
+#include "lib/paths_methods.h"
+#include "lib/rx_methods.h"
+#include "lib/serialize_methods.h"
+#include "lib/spectral_methods.h"
+#include "lib/structure_methods.h"
+#include "lib/traversal_methods.h"
+#include "lib/objects.h"
 
 namespace tamsel::lib {
 namespace {
@@ -40,61 +55,61 @@ PyGetSetDef GETSET[] = {
 };
 
 PyObject* make_type() {
-  // The rows are defined in the family files; they are all initialised once
-  // the module is loaded, before the type is first made.
+  // The one ordered list of CoreGraph's methods: one row per method, each
+  // made from the method's signature and its wrapper.
   static PyMethodDef methods[] = {
-      row_reduce,
-      row_load_exact_pred,
-      row_has_exact_pred,
-      row_is_native,
-      row_neighbors,
-      row_predecessors,
-      row_has_edge,
-      row_degrees,
-      row_edges_in_order,
-      row_native_edges,
-      row_attribute_names,
-      row_number_of_edges,
-      row_weight_info,
-      row_weight_mixed,
-      row_bfs_lengths,
-      row_dijkstra_lengths,
-      row_connected_components,
-      row_betweenness,
-      row_edge_betweenness,
-      row_closeness,
-      row_pagerank,
-      row_bfs_stats,
-      row_dijkstra_stats,
-      row_bfs_many,
-      row_dijkstra_many,
-      row_bfs_tree,
-      row_dijkstra_tree,
-      row_dijkstra_path,
-      row_reachable,
-      row_triangle_counts,
-      row_core_number,
-      row_is_bipartite,
-      row_eigenvector,
-      row_katz,
-      row_harmonic,
-      row_bidirectional_dijkstra,
-      row_bfs_edges,
-      row_dfs_forward,
-      row_greedy_color,
-      row_label_propagation,
-      row_kruskal,
-      row_all_shortest_paths,
-      row_bidirectional_bfs,
-      row_bfs_tree_many,
-      row_dijkstra_tree_many,
-      row_rx_scc,
-      row_rx_toposort,
-      row_rx_dijkstra,
-      row_strongly_connected_components,
-      row_weakly_connected_components,
-      row_indegrees_after,
-      row_topological_generations,
+      ReduceSig::row<reduce>(),
+      LoadExactPredSig::row<load_exact_pred>(),
+      HasExactPredSig::row<has_exact_pred>(),
+      IsNativeSig::row<is_native>(),
+      NeighborsSig::row<neighbors>(),
+      PredecessorsSig::row<predecessors>(),
+      HasEdgeSig::row<has_edge>(),
+      DegreesSig::row<degrees>(),
+      EdgesInOrderSig::row<edges_in_order>(),
+      NativeEdgesSig::row<native_edges>(),
+      AttributeNamesSig::row<attribute_names>(),
+      NumberOfEdgesSig::row<number_of_edges>(),
+      WeightInfoSig::row<weight_info>(),
+      WeightMixedSig::row<weight_mixed>(),
+      BfsLengthsSig::row<bfs_lengths>(),
+      DijkstraLengthsSig::row<dijkstra_lengths>(),
+      ConnectedComponentsSig::row<connected_components>(),
+      BetweennessSig::row<betweenness>(),
+      EdgeBetweennessSig::row<edge_betweenness>(),
+      ClosenessSig::row<closeness>(),
+      PagerankSig::row<pagerank>(),
+      BfsStatsSig::row<bfs_stats>(),
+      DijkstraStatsSig::row<dijkstra_stats>(),
+      BfsManySig::row<bfs_many>(),
+      DijkstraManySig::row<dijkstra_many>(),
+      BfsTreeSig::row<bfs_tree>(),
+      DijkstraTreeSig::row<dijkstra_tree>(),
+      DijkstraPathSig::row<dijkstra_path>(),
+      ReachableSig::row<reachable>(),
+      TriangleCountsSig::row<triangle_counts>(),
+      CoreNumberSig::row<core_number>(),
+      IsBipartiteSig::row<is_bipartite>(),
+      EigenvectorSig::row<eigenvector>(),
+      KatzSig::row<katz>(),
+      HarmonicSig::row<harmonic>(),
+      BidirectionalDijkstraSig::row<bidirectional_dijkstra>(),
+      BfsEdgesSig::row<bfs_edges>(),
+      DfsForwardSig::row<dfs_forward>(),
+      GreedyColorSig::row<greedy_color>(),
+      LabelPropagationSig::row<label_propagation>(),
+      KruskalSig::row<kruskal>(),
+      AllShortestPathsSig::row<all_shortest_paths>(),
+      BidirectionalBfsSig::row<bidirectional_bfs>(),
+      BfsTreeManySig::row<bfs_tree_many>(),
+      DijkstraTreeManySig::row<dijkstra_tree_many>(),
+      RxSccSig::row<rx_scc>(),
+      RxToposortSig::row<rx_toposort>(),
+      RxDijkstraSig::row<rx_dijkstra>(),
+      StronglyConnectedComponentsSig::row<strongly_connected_components>(),
+      WeaklyConnectedComponentsSig::row<weakly_connected_components>(),
+      IndegreesAfterSig::row<indegrees_after>(),
+      TopologicalGenerationsSig::row<topological_generations>(),
       {nullptr, nullptr, 0, nullptr},
   };
   static PyType_Slot slots[] = {

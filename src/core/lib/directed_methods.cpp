@@ -3,22 +3,17 @@
 // indegrees_after (which keeps the lock for the whole call).
 #include "algorithms/directed.h"
 #include "lib/component_lists.h"
-#include "lib/methods.h"
+#include "lib/directed_methods.h"
+#include "lib/objects.h"
 
 namespace tamsel::lib {
 namespace {
 
 namespace directed = algorithms::directed;
 
-using StronglyConnectedComponentsSig = py::Signature<"CoreGraph", "strongly_connected_components($self)">;
-using WeaklyConnectedComponentsSig = py::Signature<"CoreGraph", "weakly_connected_components($self)">;
-using IndegreesAfterSig = py::Signature<"CoreGraph", "indegrees_after($self, processed)",
-    "In-degrees left after removing the out-edges of `processed` nodes:\n"
-    "the state of `nx.topological_generations` after those generations.">;
-using TopologicalGenerationsSig =
-    py::Signature<"CoreGraph", "topological_generations($self)", "`(generations, has_cycle)`">;
+}  // namespace
 
-TAMSEL_METHOD_NOARGS(method_strongly_connected_components) {
+PyObject* strongly_connected_components(PyObject* self, PyObject*) noexcept {
   return py::frame([&] {
     const auto& g = graph_of(self);
     auto r = py::without_gil([&] { return directed::strongly_connected_components(g.out, g.n); });
@@ -26,7 +21,7 @@ TAMSEL_METHOD_NOARGS(method_strongly_connected_components) {
   });
 }
 
-TAMSEL_METHOD_NOARGS(method_weakly_connected_components) {
+PyObject* weakly_connected_components(PyObject* self, PyObject*) noexcept {
   return py::frame([&] {
     const auto& g = graph_of(self);
     auto r = py::without_gil([&] { return directed::weakly_connected_components(g); });
@@ -34,17 +29,17 @@ TAMSEL_METHOD_NOARGS(method_weakly_connected_components) {
   });
 }
 
-TAMSEL_METHOD(method_indegrees_after) {
+PyObject* indegrees_after(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) noexcept {
   return py::frame([&] {
     auto a = IndegreesAfterSig::bind(args, nargs, kwnames);
     const auto& g = graph_of(self);
-    const auto processed = py::to_u32_list(a[0], "processed");
+    const auto processed = a.to<0>(py::to_u32_list);
     const auto counts = py::unwrap(directed::indegrees_after(g, processed));
     return py::list_of_u64(counts).release();
   });
 }
 
-TAMSEL_METHOD_NOARGS(method_topological_generations) {
+PyObject* topological_generations(PyObject* self, PyObject*) noexcept {
   return py::frame([&] {
     const auto& g = graph_of(self);
     auto r = py::without_gil([&] { return directed::topological_generations(g); });
@@ -53,14 +48,5 @@ TAMSEL_METHOD_NOARGS(method_topological_generations) {
     return py::tuple_of({generations.release(), has_cycle.release()}).release();
   });
 }
-
-}  // namespace
-
-const PyMethodDef row_strongly_connected_components =
-    StronglyConnectedComponentsSig::row<method_strongly_connected_components>();
-const PyMethodDef row_weakly_connected_components =
-    WeaklyConnectedComponentsSig::row<method_weakly_connected_components>();
-const PyMethodDef row_indegrees_after = IndegreesAfterSig::row<method_indegrees_after>();
-const PyMethodDef row_topological_generations = TopologicalGenerationsSig::row<method_topological_generations>();
 
 }  // namespace tamsel::lib

@@ -3,7 +3,8 @@
 // (dijkstra_stats, dijkstra_many). Arguments are converted and checked with
 // the interpreter lock held; the searches run without it on the worker pool.
 #include "algorithms/distance.h"
-#include "lib/methods.h"
+#include "lib/distance_methods.h"
+#include "lib/objects.h"
 #include "lib/shared_ints.h"
 
 namespace tamsel::lib {
@@ -11,19 +12,13 @@ namespace {
 
 namespace distance = algorithms::distance;
 
-using DijkstraStatsSig = py::Signature<"CoreGraph", "dijkstra_stats($self, weight, sources=None)",
-    "Per source `(reached, max distance)` or `None` on a negative cycle,\n"
-    "plus the NetworkX-ordered sum of all distances (`None` on any error).">;
-using DijkstraManySig = py::Signature<"CoreGraph", "dijkstra_many($self, sources, weight=None, cutoff=None)",
-    "Dijkstra orders and distances per source, `None` on a negative cycle.">;
-using BfsStatsSig = py::Signature<"CoreGraph", "bfs_stats($self, sources=None, reverse=False)",
-    "`(reached, total distance, max distance)` per source, by bit-parallel BFS.">;
+}  // namespace
 
-TAMSEL_METHOD(method_bfs_stats) {
+PyObject* bfs_stats(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) noexcept {
   return py::frame([&] {
     auto a = BfsStatsSig::bind(args, nargs, kwnames);
-    auto given = py::to_opt_u32_list(a[0], "sources");
-    const bool reverse = py::to_flag_or(a[1], "reverse", false);
+    auto given = a.to<0>(py::to_opt_u32_list);
+    const bool reverse = a.to<1>(py::to_flag_or, false);
     const auto& g = graph_of(self);
     const Vec<std::uint32_t> sources = py::unwrap(g.sources_or_all(std::move(given)));
     // Row order does not matter to these numbers, so `pred` is used as built.
@@ -41,12 +36,12 @@ TAMSEL_METHOD(method_bfs_stats) {
   });
 }
 
-TAMSEL_METHOD(method_dijkstra_stats) {
+PyObject* dijkstra_stats(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) noexcept {
   return py::frame([&] {
     auto a = DijkstraStatsSig::bind(args, nargs, kwnames);
     const auto& g = graph_of(self);
-    const auto weight = py::to_name(a[0], "weight");
-    auto sources_arg = py::to_opt_u32_list(a[1], "sources");
+    const auto weight = a.to<0>(py::to_name);
+    auto sources_arg = a.to<1>(py::to_opt_u32_list);
     const auto column = py::unwrap(g.weight_slice(weight, false));
     const auto sources = py::unwrap(g.sources_or_all(std::move(sources_arg)));
     auto r = py::without_gil([&] { return distance::dijkstra_stats(g.out, g.n, sources, column); });
@@ -66,13 +61,13 @@ TAMSEL_METHOD(method_dijkstra_stats) {
   });
 }
 
-TAMSEL_METHOD(method_dijkstra_many) {
+PyObject* dijkstra_many(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) noexcept {
   return py::frame([&] {
     auto a = DijkstraManySig::bind(args, nargs, kwnames);
     const auto& g = graph_of(self);
-    auto sources_arg = py::to_u32_list(a[0], "sources");
-    const auto weight = py::to_opt_name(a[1], "weight");
-    const auto cutoff = py::to_opt_f64(a[2], "cutoff");
+    auto sources_arg = a.to<0>(py::to_u32_list);
+    const auto weight = a.to<1>(py::to_opt_name);
+    const auto cutoff = a.to<2>(py::to_opt_f64);
     const auto column = py::unwrap(g.weight_slice(weight, false));
     const auto sources = py::unwrap(g.sources_or_all(std::move(sources_arg)));
     auto r = py::without_gil([&] { return distance::dijkstra_many(g.out, g.n, sources, column, cutoff); });
@@ -91,11 +86,5 @@ TAMSEL_METHOD(method_dijkstra_many) {
     return out.release();
   });
 }
-
-}  // namespace
-
-const PyMethodDef row_bfs_stats = BfsStatsSig::row<method_bfs_stats>();
-const PyMethodDef row_dijkstra_stats = DijkstraStatsSig::row<method_dijkstra_stats>();
-const PyMethodDef row_dijkstra_many = DijkstraManySig::row<method_dijkstra_many>();
 
 }  // namespace tamsel::lib

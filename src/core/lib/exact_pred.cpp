@@ -2,22 +2,19 @@
 // build_graph runs over G._adj and installs the rows, in NetworkX's
 // predecessor order, in the graph's set-once cache. Keeps the interpreter
 // lock for the whole call (Python code runs at every lookup).
-#include "lib/methods.h"
+#include "lib/exact_pred.h"
+#include "lib/objects.h"
 #include "lib/nx_read.h"
 
 namespace tamsel::lib {
-namespace {
-
-using LoadExactPredSig = py::Signature<"CoreGraph", "load_exact_pred($self, nodes, index, pred, weight_attrs, multigraph=False)">;
-
-TAMSEL_METHOD(method_load_exact_pred) {
+PyObject* load_exact_pred(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) noexcept {
   return py::frame([&] {
     auto a = LoadExactPredSig::bind(args, nargs, kwnames);
-    PyObject* nodes = py::to_list(a[0], "nodes");
-    PyObject* index = py::to_dict(a[1], "index");
+    PyObject* nodes = a.to<0>(py::to_list);
+    PyObject* index = a.to<1>(py::to_dict);
     PyObject* pred = a[2];
-    const Vec<Attr> attrs = to_attrs(a[3], "weight_attrs");
-    const bool multigraph = py::to_flag_or(a[4], "multigraph", false);
+    const Vec<Attr> attrs = a.to<3>(to_attrs);
+    const bool multigraph = a.to<4>(py::to_flag_or, false);
 
     // The cache is the graph's only mutable part, so it is reached through
     // the object rather than the read-only view.
@@ -46,9 +43,5 @@ TAMSEL_METHOD(method_load_exact_pred) {
     return py::none().release();
   });
 }
-
-}  // namespace
-
-const PyMethodDef row_load_exact_pred = LoadExactPredSig::row<method_load_exact_pred>();
 
 }  // namespace tamsel::lib

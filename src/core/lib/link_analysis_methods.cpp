@@ -1,13 +1,11 @@
 // The pagerank method of CoreGraph: argument conversion and checks with the
 // interpreter lock held, the power iteration without it.
 #include "algorithms/link_analysis.h"
-#include "lib/methods.h"
+#include "lib/link_analysis_methods.h"
+#include "lib/objects.h"
 
 namespace tamsel::lib {
 namespace {
-
-using PagerankSig = py::Signature<"CoreGraph", "pagerank($self, alpha, personalization, max_iter, tol, nstart, weight, dangling, return_previous=False)",
-    "PageRank scores in node order, or `None` if it didn't converge.">;
 
 using OptVector = std::optional<Vec<double>>;
 
@@ -16,17 +14,19 @@ std::optional<std::span<const double>> view(const OptVector& v) {
   return std::span<const double>(*v);
 }
 
-TAMSEL_METHOD(method_pagerank) {
+}  // namespace
+
+PyObject* pagerank(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) noexcept {
   return py::frame([&] {
     auto a = PagerankSig::bind(args, nargs, kwnames);
-    const double alpha = py::to_f64(a[0], "alpha");
-    const OptVector personalization = py::to_opt_f64_list(a[1], "personalization");
-    const std::uint64_t max_iter = py::to_position(a[2], "max_iter");
-    const double tol = py::to_f64(a[3], "tol");
-    const OptVector nstart = py::to_opt_f64_list(a[4], "nstart");
-    const auto weight = py::to_opt_name(a[5], "weight");
-    const OptVector dangling = py::to_opt_f64_list(a[6], "dangling");
-    const bool return_previous = py::to_flag_or(a[7], "return_previous", false);
+    const double alpha = a.to<0>(py::to_f64);
+    const OptVector personalization = a.to<1>(py::to_opt_f64_list);
+    const std::uint64_t max_iter = a.to<2>(py::to_count);
+    const double tol = a.to<3>(py::to_f64);
+    const OptVector nstart = a.to<4>(py::to_opt_f64_list);
+    const auto weight = a.to<5>(py::to_opt_name);
+    const OptVector dangling = a.to<6>(py::to_opt_f64_list);
+    const bool return_previous = a.to<7>(py::to_flag_or, false);
     const auto& g = graph_of(self);
     for (const OptVector* v : {&personalization, &nstart, &dangling}) {
       if (*v && (*v)->size() != g.n) py::raise(PyExc_ValueError, "vector length must equal the node count");
@@ -42,9 +42,5 @@ TAMSEL_METHOD(method_pagerank) {
     return py::list_of_f64(*scores).release();
   });
 }
-
-}  // namespace
-
-const PyMethodDef row_pagerank = PagerankSig::row<method_pagerank>();
 
 }  // namespace tamsel::lib

@@ -2,7 +2,12 @@
 // multi-phase initialisation; the exec step registers the two classes and
 // the module functions, each name appended to __all__ before it is set.
 // There is no other import-time work (the worker pool is made on first use).
-#include "lib/methods.h"
+#include "lib/build_graph.h"
+#include "lib/native_builders.h"
+#include "lib/py_sum.h"
+#include "lib/rx_methods.h"
+#include "lib/serialize_methods.h"
+#include "lib/objects.h"
 
 namespace tamsel::lib {
 namespace {
@@ -38,15 +43,15 @@ int exec(PyObject* module) {
   if (add(module, "AllPaths", Py_XNewRef(paths_type)) < 0) return -1;
   PyObject* module_name = PyModule_GetNameObject(module);
   if (!module_name) return -1;
-  // In registration order; the rows are defined in the family files and all
-  // initialised once the module is loaded.
+  // The module functions in registration order, one row each, made from
+  // the function's signature and its wrapper.
   static PyMethodDef functions[] = {
-      row_build_graph,
-      row_core_graph_from_bytes,
-      row_build_native,
-      row_build_native_arrays,
-      row_build_rx,
-      row_py_sum,
+      BuildGraphSig::row<build_graph>(),
+      CoreGraphFromBytesSig::row<core_graph_from_bytes>(),
+      BuildNativeSig::row<build_native>(),
+      BuildNativeArraysSig::row<build_native_arrays>(),
+      BuildRxSig::row<build_rx>(),
+      PySumSig::row<py_sum>(),
       {nullptr, nullptr, 0, nullptr},
   };
   int rc = 0;

@@ -6,23 +6,14 @@
 // raw bytes to the pure builder; no Python object is read per edge. Both
 // keep the interpreter lock for the whole call.
 #include "lib/dict_walk.h"
-#include "lib/methods.h"
+#include "lib/native_builders.h"
+#include "lib/objects.h"
 #include "native/arrays.h"
 #include "native/assemble.h"
 #include "native/value.h"
 
 namespace tamsel::lib {
 namespace {
-
-using BuildNativeSig = py::Signature<"", "build_native(edges, nodes, directed, weight)",
-    "Build from Python edges. Returns the graph, the node list and the\n"
-    "node -> position dict.\n"
-    "\n"
-    "Each edge is `(u, v)`, `(u, v, weight)` (stored under `weight`) or\n"
-    "`(u, v, {attr: value})`. `nodes`, if given, are added first, in order.">;
-using BuildNativeArraysSig = py::Signature<"", "build_native_arrays(src, dst, weights, num_nodes, directed, weight)",
-    "Build from raw little-endian arrays: `src`/`dst` int64 node positions and\n"
-    "optional float64 `weights`. Nodes are `0..num_nodes`.">;
 
 constexpr std::uint64_t MAX_NODE_POSITION = 4294967294ull;
 
@@ -128,13 +119,15 @@ void set_attrs(native::Builder& builder, std::uint32_t edge, PyObject* d) {
   });
 }
 
-TAMSEL_FUNCTION(fn_build_native) {
+}  // namespace
+
+PyObject* build_native(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) noexcept {
   return py::frame([&] {
     auto a = BuildNativeSig::bind(args, nargs, kwnames);
     PyObject* edges = a[0];
     PyObject* nodes = a[1];
-    const bool directed = py::to_flag(a[2], "directed");
-    const std::string weight = py::to_name(a[3], "weight");
+    const bool directed = a.to<2>(py::to_flag);
+    const std::string weight = a.to<3>(py::to_name);
 
     NodeIds ids;
     if (nodes != Py_None) {
@@ -177,26 +170,19 @@ TAMSEL_FUNCTION(fn_build_native) {
   });
 }
 
-TAMSEL_FUNCTION(fn_build_native_arrays) {
+PyObject* build_native_arrays(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) noexcept {
   return py::frame([&] {
     auto a = BuildNativeArraysSig::bind(args, nargs, kwnames);
-    const std::string_view src = py::to_bytes(a[0], "src");
-    const std::string_view dst = py::to_bytes(a[1], "dst");
-    std::optional<std::string_view> weights;
-    if (a[2] != Py_None) weights = py::to_bytes(a[2], "weights");
-    std::optional<std::uint64_t> num_nodes;
-    if (a[3] != Py_None) num_nodes = py::to_position(a[3], "num_nodes");
-    const bool directed = py::to_flag(a[4], "directed");
-    const std::string weight = py::to_name(a[5], "weight");
+    const std::string_view src = a.to<0>(py::to_bytes);
+    const std::string_view dst = a.to<1>(py::to_bytes);
+    const auto weights = a.to<2>(py::to_opt_bytes);
+    const auto num_nodes = a.to<3>(py::to_opt_count);
+    const bool directed = a.to<4>(py::to_flag);
+    const std::string weight = a.to<5>(py::to_name);
     // The byte strings are the caller's arguments, alive for the call.
     graph::CoreGraph g = py::unwrap(native::build_arrays(src, dst, weights, num_nodes, directed, weight));
     return wrap_graph(std::move(g)).release();
   });
 }
-
-}  // namespace
-
-const PyMethodDef row_build_native = BuildNativeSig::row<fn_build_native>();
-const PyMethodDef row_build_native_arrays = BuildNativeArraysSig::row<fn_build_native_arrays>();
 
 }  // namespace tamsel::lib

@@ -180,7 +180,7 @@ std::uint32_t NodeIndex::lookup(PyObject* v) const {
   return pos;
 }
 
-Vec<Attr> to_attrs(PyObject* o, const char* param) {
+Vec<Attr> to_attrs(PyObject* o, py::ArgName param) {
   return py::noted(param, [&] {
     Vec<Attr> attrs;
     py::for_each_in_sequence(

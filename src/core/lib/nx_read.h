@@ -80,7 +80,7 @@ struct Attr {
 };
 
 // weight_attrs: a sequence (not a str) of 2-tuples.
-Vec<Attr> to_attrs(PyObject* o, const char* param);
+Vec<Attr> to_attrs(PyObject* o, py::ArgName param);
 
 struct AdjRows {
   graph::Csr csr;

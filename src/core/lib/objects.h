@@ -44,11 +44,3 @@ inline std::uint32_t checked_position(const graph::CoreGraph& g, std::uint64_t v
 }
 
 }  // namespace tamsel::lib
-
-// The C signature of a method with parameters (fast call with keywords) and
-// of one without.
-#define TAMSEL_METHOD(fn) \
-  PyObject* fn(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) noexcept
-#define TAMSEL_METHOD_NOARGS(fn) PyObject* fn(PyObject* self, [[maybe_unused]] PyObject* unused) noexcept
-#define TAMSEL_FUNCTION(fn) \
-  PyObject* fn([[maybe_unused]] PyObject* module, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) noexcept

@@ -7,38 +7,36 @@
 #include <span>
 
 #include "algorithms/paths.h"
-#include "lib/methods.h"
+#include "lib/paths_methods.h"
+#include "lib/objects.h"
 #include "lib/shared_ints.h"
 
 namespace tamsel::lib {
 namespace {
 
-// BFS trees and reachability; bidirectional searches.
-
 namespace paths = algorithms::paths;
 
-using BfsTreeSig = py::Signature<"CoreGraph", "bfs_tree($self, source, cutoff, reverse=False)",
-    "BFS discovery order and each node's discoverer (`NO_PARENT` for the\n"
-    "source). `reverse` searches the reversed graph in exact order.">;
-using ReachableSig = py::Signature<"CoreGraph", "reachable($self, source, reverse=False)",
-    "Nodes reachable from `source` (following in-edges if `reverse`),\n"
-    "excluding `source` itself. In no particular order.">;
-using BidirectionalDijkstraSig = py::Signature<"CoreGraph", "bidirectional_dijkstra($self, source, target, weight=None)",
-    "`bidirectional_dijkstra` for `source != target`: `(distance, path)`\n"
-    "or `None` if there is no path. Directed graphs need the exact\n"
-    "predecessor order loaded.">;
-using BidirectionalBfsSig = py::Signature<"CoreGraph", "bidirectional_bfs($self, source, target)",
-    "`bidirectional_shortest_path` as node positions, or `None` if no path.">;
-using BfsTreeManySig = py::Signature<"CoreGraph", "bfs_tree_many($self, sources, cutoff)",
-    "`bfs_tree` for each source, in parallel.">;
+// (order, dist, parent of each order entry, first_seen).
+py::Ref tree_tuple(SharedInts& ints, std::span<const std::uint32_t> order, std::span<const double> dist,
+                   std::span<const std::uint32_t> parent, std::span<const std::uint32_t> first_seen) {
+  py::Ref order_list = ints.list(order);
+  py::Ref dist_list = py::list_of_f64(dist);
+  py::Ref parent_list = ints.list(parent);
+  py::Ref seen_list = ints.list(first_seen);
+  return py::tuple_of({order_list.release(), dist_list.release(), parent_list.release(), seen_list.release()});
+}
 
-TAMSEL_METHOD(method_bfs_tree) {
+}  // namespace
+
+// BFS trees and reachability; bidirectional searches.
+
+PyObject* bfs_tree(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) noexcept {
   return py::frame([&] {
     auto a = BfsTreeSig::bind(args, nargs, kwnames);
     const auto& g = graph_of(self);
-    const std::uint64_t source64 = py::to_position(a[0], "source");
-    const double cutoff = py::to_f64(a[1], "cutoff");
-    const bool reverse = py::to_flag_or(a[2], "reverse", false);
+    const std::uint64_t source64 = a.to<0>(py::to_position);
+    const double cutoff = a.to<1>(py::to_f64);
+    const bool reverse = a.to<2>(py::to_flag_or, false);
     const std::uint32_t source = checked_position(g, source64);
     const graph::Csr& rows = *py::unwrap(g.path_adj(std::nullopt, reverse)).csr;
     auto r = py::without_gil([&] { return paths::bfs_tree(rows, g.n, source, cutoff); });
@@ -46,12 +44,12 @@ TAMSEL_METHOD(method_bfs_tree) {
   });
 }
 
-TAMSEL_METHOD(method_reachable) {
+PyObject* reachable(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) noexcept {
   return py::frame([&] {
     auto a = ReachableSig::bind(args, nargs, kwnames);
     const auto& g = graph_of(self);
-    const std::uint64_t source64 = py::to_position(a[0], "source");
-    const bool reverse = py::to_flag_or(a[1], "reverse", false);
+    const std::uint64_t source64 = a.to<0>(py::to_position);
+    const bool reverse = a.to<1>(py::to_flag_or, false);
     const std::uint32_t source = checked_position(g, source64);
     // Reachability does not depend on row order: the pred rows as built serve.
     const graph::Csr& rows = reverse ? g.reverse_rows() : g.out;
@@ -60,13 +58,13 @@ TAMSEL_METHOD(method_reachable) {
   });
 }
 
-TAMSEL_METHOD(method_bidirectional_dijkstra) {
+PyObject* bidirectional_dijkstra(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) noexcept {
   return py::frame([&] {
     auto a = BidirectionalDijkstraSig::bind(args, nargs, kwnames);
     const auto& g = graph_of(self);
-    const std::uint64_t source64 = py::to_position(a[0], "source");
-    const std::uint64_t target64 = py::to_position(a[1], "target");
-    const auto weight = py::to_opt_name(a[2], "weight");
+    const std::uint64_t source64 = a.to<0>(py::to_position);
+    const std::uint64_t target64 = a.to<1>(py::to_position);
+    const auto weight = a.to<2>(py::to_opt_name);
     const std::uint32_t source = checked_position(g, source64);
     const std::uint32_t target = checked_position(g, target64);
     const auto forward = py::unwrap(g.weight_slice(weight, false));
@@ -82,12 +80,12 @@ TAMSEL_METHOD(method_bidirectional_dijkstra) {
   });
 }
 
-TAMSEL_METHOD(method_bidirectional_bfs) {
+PyObject* bidirectional_bfs(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) noexcept {
   return py::frame([&] {
     auto a = BidirectionalBfsSig::bind(args, nargs, kwnames);
     const auto& g = graph_of(self);
-    const std::uint64_t source64 = py::to_position(a[0], "source");
-    const std::uint64_t target64 = py::to_position(a[1], "target");
+    const std::uint64_t source64 = a.to<0>(py::to_position);
+    const std::uint64_t target64 = a.to<1>(py::to_position);
     const std::uint32_t source = checked_position(g, source64);
     const std::uint32_t target = checked_position(g, target64);
     const graph::Csr& back = *py::unwrap(g.path_adj(std::nullopt, true)).csr;
@@ -97,12 +95,12 @@ TAMSEL_METHOD(method_bidirectional_bfs) {
   });
 }
 
-TAMSEL_METHOD(method_bfs_tree_many) {
+PyObject* bfs_tree_many(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) noexcept {
   return py::frame([&] {
     auto a = BfsTreeManySig::bind(args, nargs, kwnames);
     const auto& g = graph_of(self);
-    auto sources_arg = py::to_u32_list(a[0], "sources");
-    const double cutoff = py::to_f64(a[1], "cutoff");
+    auto sources_arg = a.to<0>(py::to_u32_list);
+    const double cutoff = a.to<1>(py::to_f64);
     const auto sources = py::unwrap(g.sources_or_all(std::move(sources_arg)));
     auto r = py::without_gil([&] { return paths::bfs_tree_many(g.out, g.n, sources, cutoff); });
     return list_of_list_pairs(g.n, r, &paths::BfsTree::order, &paths::BfsTree::parents).release();
@@ -111,40 +109,15 @@ TAMSEL_METHOD(method_bfs_tree_many) {
 
 // Dijkstra trees and paths; all shortest paths.
 
-using DijkstraTreeSig = py::Signature<"CoreGraph",
-    "dijkstra_tree($self, source, weight=None, cutoff=None, target=None, reverse=False)",
-    "Dijkstra with parents: `(order, dist, parent of each order entry,\n"
-    "first-seen order)`. Raises ValueError on a negative cycle.">;
-using DijkstraPathSig = py::Signature<"CoreGraph", "dijkstra_path($self, source, target, weight=None, cutoff=None)",
-    "Dijkstra from `source` until `target` is finalized: `(distance,\n"
-    "path)`, or `None` if `target` isn't reached.">;
-using DijkstraTreeManySig = py::Signature<"CoreGraph", "dijkstra_tree_many($self, sources, weight=None, cutoff=None)",
-    "`dijkstra_tree` for each source, in parallel; `None` on a negative cycle.">;
-using AllShortestPathsSig = py::Signature<"CoreGraph",
-    "all_shortest_paths($self, source, target, weight=None, skip_ends_pass=False)",
-    "`all_shortest_paths` from `source` to `target` as a lazy path\n"
-    "iterator, or `None` if `target` isn't reached. `weight=None` uses\n"
-    "`nx.predecessor` (BFS).">;
-
-// (order, dist, parent of each order entry, first_seen).
-py::Ref tree_tuple(SharedInts& ints, std::span<const std::uint32_t> order, std::span<const double> dist,
-                   std::span<const std::uint32_t> parent, std::span<const std::uint32_t> first_seen) {
-  py::Ref order_list = ints.list(order);
-  py::Ref dist_list = py::list_of_f64(dist);
-  py::Ref parent_list = ints.list(parent);
-  py::Ref seen_list = ints.list(first_seen);
-  return py::tuple_of({order_list.release(), dist_list.release(), parent_list.release(), seen_list.release()});
-}
-
-TAMSEL_METHOD(method_dijkstra_tree) {
+PyObject* dijkstra_tree(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) noexcept {
   return py::frame([&] {
     auto a = DijkstraTreeSig::bind(args, nargs, kwnames);
     const auto& g = graph_of(self);
-    const std::uint64_t source64 = py::to_position(a[0], "source");
-    const auto weight = py::to_opt_name(a[1], "weight");
-    const auto cutoff = py::to_opt_f64(a[2], "cutoff");
-    const auto target = a.given(3) ? std::optional(py::to_position(a[3], "target")) : std::nullopt;
-    const bool reverse = py::to_flag_or(a[4], "reverse", false);
+    const std::uint64_t source64 = a.to<0>(py::to_position);
+    const auto weight = a.to<1>(py::to_opt_name);
+    const auto cutoff = a.to<2>(py::to_opt_f64);
+    const auto target = a.to<3>(py::to_opt_position);
+    const bool reverse = a.to<4>(py::to_flag_or, false);
     const std::uint32_t source = checked_position(g, source64);
     const auto adj = py::unwrap(g.path_adj(weight, reverse));
     auto r = py::without_gil([&] { return paths::dijkstra_tree(*adj.csr, g.n, adj.weights, source, cutoff, target); });
@@ -156,14 +129,14 @@ TAMSEL_METHOD(method_dijkstra_tree) {
   });
 }
 
-TAMSEL_METHOD(method_dijkstra_path) {
+PyObject* dijkstra_path(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) noexcept {
   return py::frame([&] {
     auto a = DijkstraPathSig::bind(args, nargs, kwnames);
     const auto& g = graph_of(self);
-    const std::uint64_t source64 = py::to_position(a[0], "source");
-    const std::uint64_t target64 = py::to_position(a[1], "target");
-    const auto weight = py::to_opt_name(a[2], "weight");
-    const auto cutoff = py::to_opt_f64(a[3], "cutoff");
+    const std::uint64_t source64 = a.to<0>(py::to_position);
+    const std::uint64_t target64 = a.to<1>(py::to_position);
+    const auto weight = a.to<2>(py::to_opt_name);
+    const auto cutoff = a.to<3>(py::to_opt_f64);
     const std::uint32_t source = checked_position(g, source64);
     const std::uint32_t target = checked_position(g, target64);
     const auto column = py::unwrap(g.weight_slice(weight, false));
@@ -176,13 +149,13 @@ TAMSEL_METHOD(method_dijkstra_path) {
   });
 }
 
-TAMSEL_METHOD(method_dijkstra_tree_many) {
+PyObject* dijkstra_tree_many(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) noexcept {
   return py::frame([&] {
     auto a = DijkstraTreeManySig::bind(args, nargs, kwnames);
     const auto& g = graph_of(self);
-    auto sources_arg = py::to_u32_list(a[0], "sources");
-    const auto weight = py::to_opt_name(a[1], "weight");
-    const auto cutoff = py::to_opt_f64(a[2], "cutoff");
+    auto sources_arg = a.to<0>(py::to_u32_list);
+    const auto weight = a.to<1>(py::to_opt_name);
+    const auto cutoff = a.to<2>(py::to_opt_f64);
     const auto sources = py::unwrap(g.sources_or_all(std::move(sources_arg)));
     const auto column = py::unwrap(g.weight_slice(weight, false));
     SharedInts ints(g.n);
@@ -209,14 +182,14 @@ TAMSEL_METHOD(method_dijkstra_tree_many) {
   });
 }
 
-TAMSEL_METHOD(method_all_shortest_paths) {
+PyObject* all_shortest_paths(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) noexcept {
   return py::frame([&] {
     auto a = AllShortestPathsSig::bind(args, nargs, kwnames);
     const auto& g = graph_of(self);
-    const std::uint64_t source64 = py::to_position(a[0], "source");
-    const std::uint64_t target64 = py::to_position(a[1], "target");
-    const auto weight = py::to_opt_name(a[2], "weight");
-    const bool skip_ends_pass = py::to_flag_or(a[3], "skip_ends_pass", false);
+    const std::uint64_t source64 = a.to<0>(py::to_position);
+    const std::uint64_t target64 = a.to<1>(py::to_position);
+    const auto weight = a.to<2>(py::to_opt_name);
+    const bool skip_ends_pass = a.to<3>(py::to_flag_or, false);
     const std::uint32_t source = checked_position(g, source64);
     const std::uint32_t target = checked_position(g, target64);
     const auto column = weight ? py::unwrap(g.weight_slice(weight, false)) : std::nullopt;
@@ -227,17 +200,5 @@ TAMSEL_METHOD(method_all_shortest_paths) {
     return wrap_all_paths(std::move(*walk)).release();
   });
 }
-
-}  // namespace
-
-const PyMethodDef row_bfs_tree = BfsTreeSig::row<method_bfs_tree>();
-const PyMethodDef row_reachable = ReachableSig::row<method_reachable>();
-const PyMethodDef row_bidirectional_dijkstra = BidirectionalDijkstraSig::row<method_bidirectional_dijkstra>();
-const PyMethodDef row_bidirectional_bfs = BidirectionalBfsSig::row<method_bidirectional_bfs>();
-const PyMethodDef row_bfs_tree_many = BfsTreeManySig::row<method_bfs_tree_many>();
-const PyMethodDef row_dijkstra_tree = DijkstraTreeSig::row<method_dijkstra_tree>();
-const PyMethodDef row_dijkstra_path = DijkstraPathSig::row<method_dijkstra_path>();
-const PyMethodDef row_dijkstra_tree_many = DijkstraTreeManySig::row<method_dijkstra_tree_many>();
-const PyMethodDef row_all_shortest_paths = AllShortestPathsSig::row<method_all_shortest_paths>();
 
 }  // namespace tamsel::lib

@@ -1,25 +1,17 @@
 // _py_sum: the compensated and the plain float sum, exposed so that tests
 // can compare them with Python's own sum(). Keeps the interpreter lock.
-#include "lib/methods.h"
+#include "lib/py_sum.h"
+#include "lib/objects.h"
 #include "support/float_sum.h"
 
 namespace tamsel::lib {
-namespace {
-
-using PySumSig = py::Signature<"", "_py_sum(values, compensated)",
-    "CPython's float `sum()` (exposed for tests).">;
-
-TAMSEL_FUNCTION(fn_py_sum) {
+PyObject* py_sum(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) noexcept {
   return py::frame([&] {
     auto a = PySumSig::bind(args, nargs, kwnames);
-    const Vec<double> values = py::to_f64_list(a[0], "values");
-    const bool compensated = py::to_flag(a[1], "compensated");
+    const Vec<double> values = a.to<0>(py::to_f64_list);
+    const bool compensated = a.to<1>(py::to_flag);
     return py::new_f64(compensated ? compensated_sum(values) : plain_sum(values)).release();
   });
 }
-
-}  // namespace
-
-const PyMethodDef row_py_sum = PySumSig::row<fn_py_sum>();
 
 }  // namespace tamsel::lib

@@ -2,18 +2,12 @@
 // _core_graph_from_bytes with the graph's serialized bytes, and that function
 // reads them back. Both keep the interpreter lock for the whole call; the
 // byte format itself lives in serialize/.
-#include "lib/methods.h"
+#include "lib/serialize_methods.h"
+#include "lib/objects.h"
 #include "serialize/serialize.h"
 
 namespace tamsel::lib {
-namespace {
-
-using ReduceSig = py::Signature<"CoreGraph", "__reduce__($self)",
-    "Pickle support: NetworkX keeps converted graphs in the original\n"
-    "graph's cache, so they must survive `pickle` and `copy.deepcopy`.">;
-using CoreGraphFromBytesSig = py::Signature<"", "_core_graph_from_bytes(data)">;
-
-TAMSEL_METHOD_NOARGS(method_reduce) {
+PyObject* reduce(PyObject* self, PyObject*) noexcept {
   return py::frame([&] {
     // Looked up by its fixed name on every call, so that unpickling finds the
     // function wherever the module was loaded from.
@@ -26,18 +20,13 @@ TAMSEL_METHOD_NOARGS(method_reduce) {
   });
 }
 
-TAMSEL_FUNCTION(fn_core_graph_from_bytes) {
+PyObject* core_graph_from_bytes(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) noexcept {
   return py::frame([&] {
     auto a = CoreGraphFromBytesSig::bind(args, nargs, kwnames);
-    const std::string_view data = py::to_bytes(a[0], "data");
+    const std::string_view data = a.to<0>(py::to_bytes);
     const std::span<const std::uint8_t> raw(reinterpret_cast<const std::uint8_t*>(data.data()), data.size());
     return wrap_graph(py::unwrap(serialize::from_bytes(raw))).release();
   });
 }
-
-}  // namespace
-
-const PyMethodDef row_reduce = ReduceSig::row<method_reduce>();
-const PyMethodDef row_core_graph_from_bytes = CoreGraphFromBytesSig::row<fn_core_graph_from_bytes>();
 
 }  // namespace tamsel::lib

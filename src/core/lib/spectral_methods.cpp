@@ -3,19 +3,11 @@
 // while eigenvector keeps it for the whole call, since every iteration calls
 // the caller's Python hypot.
 #include "algorithms/spectral.h"
-#include "lib/methods.h"
+#include "lib/spectral_methods.h"
+#include "lib/objects.h"
 
 namespace tamsel::lib {
 namespace {
-
-using EigenvectorSig = py::Signature<"CoreGraph",
-    "eigenvector($self, order, x0, weight, max_iter, tol, hypot, compensated_sum)",
-    "`eigenvector_centrality` from the normalized start vector `x0` (by\n"
-    "node position), iterating nodes in `order`; `hypot` is Python's\n"
-    "`math.hypot`. `None` if it doesn't converge.">;
-using KatzSig = py::Signature<"CoreGraph", "katz($self, order, alpha, beta, weight, max_iter, tol, compensated_sum)",
-    "`katz_centrality` before normalization, with scalar `beta` and a\n"
-    "zero start vector. `None` if it doesn't converge.">;
 
 // The norm step of eigenvector: float(hypot(*values)). Every reference made
 // here is owned by a Ref, so an exception from hypot or from the float
@@ -37,16 +29,18 @@ double call_hypot(void* ctx, std::span<const double> values) {
   return py::as_f64(norm.get());
 }
 
-TAMSEL_METHOD(method_eigenvector) {
+}  // namespace
+
+PyObject* eigenvector(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) noexcept {
   return py::frame([&] {
     auto a = EigenvectorSig::bind(args, nargs, kwnames);
-    auto given = py::to_u32_list(a[0], "order");
-    const auto x0 = py::to_f64_list(a[1], "x0");
-    const auto weight = py::to_opt_name(a[2], "weight");
-    const std::uint64_t max_iter = py::to_position(a[3], "max_iter");
-    const double tol = py::to_f64(a[4], "tol");
+    auto given = a.to<0>(py::to_u32_list);
+    const auto x0 = a.to<1>(py::to_f64_list);
+    const auto weight = a.to<2>(py::to_opt_name);
+    const std::uint64_t max_iter = a.to<3>(py::to_count);
+    const double tol = a.to<4>(py::to_f64);
     const py::Ref hypot = py::Ref::borrow(a[5]);
-    const bool compensated = py::to_flag(a[6], "compensated_sum");
+    const bool compensated = a.to<6>(py::to_flag);
     const auto& g = graph_of(self);
     const auto order = py::unwrap(g.sources_or_all(std::move(given)));
     if (x0.size() != g.n) py::raise(PyExc_ValueError, "x0 must have one value per node");
@@ -58,16 +52,16 @@ TAMSEL_METHOD(method_eigenvector) {
   });
 }
 
-TAMSEL_METHOD(method_katz) {
+PyObject* katz(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) noexcept {
   return py::frame([&] {
     auto a = KatzSig::bind(args, nargs, kwnames);
-    auto given = py::to_u32_list(a[0], "order");
-    const double alpha = py::to_f64(a[1], "alpha");
-    const double beta = py::to_f64(a[2], "beta");
-    const auto weight = py::to_opt_name(a[3], "weight");
-    const std::uint64_t max_iter = py::to_position(a[4], "max_iter");
-    const double tol = py::to_f64(a[5], "tol");
-    const bool compensated = py::to_flag(a[6], "compensated_sum");
+    auto given = a.to<0>(py::to_u32_list);
+    const double alpha = a.to<1>(py::to_f64);
+    const double beta = a.to<2>(py::to_f64);
+    const auto weight = a.to<3>(py::to_opt_name);
+    const std::uint64_t max_iter = a.to<4>(py::to_count);
+    const double tol = a.to<5>(py::to_f64);
+    const bool compensated = a.to<6>(py::to_flag);
     const auto& g = graph_of(self);
     const auto order = py::unwrap(g.sources_or_all(std::move(given)));
     const auto column = py::unwrap(g.weight_slice(weight, false));
@@ -77,10 +71,5 @@ TAMSEL_METHOD(method_katz) {
     return py::list_of_f64(*x).release();
   });
 }
-
-}  // namespace
-
-const PyMethodDef row_eigenvector = EigenvectorSig::row<method_eigenvector>();
-const PyMethodDef row_katz = KatzSig::row<method_katz>();
 
 }  // namespace tamsel::lib

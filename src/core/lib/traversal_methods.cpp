@@ -9,16 +9,11 @@
 #include "algorithms/dijkstra.h"
 #include "lib/component_lists.h"
 #include "lib/shared_ints.h"
-#include "lib/methods.h"
+#include "lib/traversal_methods.h"
+#include "lib/objects.h"
 
 namespace tamsel::lib {
 namespace {
-
-using BfsLengthsSig = py::Signature<"CoreGraph", "bfs_lengths($self, source, cutoff)">;
-using DijkstraLengthsSig = py::Signature<"CoreGraph", "dijkstra_lengths($self, source, weight=None, cutoff=None)">;
-using BfsManySig = py::Signature<"CoreGraph", "bfs_many($self, sources, cutoff)",
-    "BFS orders and levels for each source (parallel).">;
-using ConnectedComponentsSig = py::Signature<"CoreGraph", "connected_components($self)">;
 
 namespace traversal = algorithms::traversal;
 
@@ -28,26 +23,27 @@ py::Ref dijkstra_pair(const traversal::Lengths& r) {
   return py::tuple_of({order.release(), dist.release()});
 }
 
+}  // namespace
 
-TAMSEL_METHOD(method_bfs_lengths) {
+PyObject* bfs_lengths(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) noexcept {
   return py::frame([&] {
     auto a = BfsLengthsSig::bind(args, nargs, kwnames);
     const auto& g = graph_of(self);
-    const std::uint64_t source64 = py::to_position(a[0], "source");
-    const double cutoff = py::to_f64(a[1], "cutoff");
+    const std::uint64_t source64 = a.to<0>(py::to_position);
+    const double cutoff = a.to<1>(py::to_f64);
     const std::uint32_t source = checked_position(g, source64);
     auto r = py::without_gil([&] { return traversal::bfs_lengths(g.out, g.n, source, cutoff); });
     return py::pair_of_u32_lists(r.order, r.levels).release();
   });
 }
 
-TAMSEL_METHOD(method_dijkstra_lengths) {
+PyObject* dijkstra_lengths(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) noexcept {
   return py::frame([&] {
     auto a = DijkstraLengthsSig::bind(args, nargs, kwnames);
     const auto& g = graph_of(self);
-    const std::uint64_t source64 = py::to_position(a[0], "source");
-    const auto weight = py::to_opt_name(a[1], "weight");
-    const auto cutoff = py::to_opt_f64(a[2], "cutoff");
+    const std::uint64_t source64 = a.to<0>(py::to_position);
+    const auto weight = a.to<1>(py::to_opt_name);
+    const auto cutoff = a.to<2>(py::to_opt_f64);
     const std::uint32_t source = checked_position(g, source64);
     const auto column = py::unwrap(g.weight_slice(weight, false));
     auto r = py::without_gil([&] { return traversal::dijkstra_lengths(g.out, g.n, column, source, cutoff); });
@@ -55,12 +51,12 @@ TAMSEL_METHOD(method_dijkstra_lengths) {
   });
 }
 
-TAMSEL_METHOD(method_bfs_many) {
+PyObject* bfs_many(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) noexcept {
   return py::frame([&] {
     auto a = BfsManySig::bind(args, nargs, kwnames);
     const auto& g = graph_of(self);
-    auto sources_arg = py::to_u32_list(a[0], "sources");
-    const double cutoff = py::to_f64(a[1], "cutoff");
+    auto sources_arg = a.to<0>(py::to_u32_list);
+    const double cutoff = a.to<1>(py::to_f64);
     const auto sources = py::unwrap(g.sources_or_all(std::move(sources_arg)));
     auto r = py::without_gil([&] { return traversal::bfs_many(g.out, g.n, sources, cutoff); });
     return list_of_list_pairs(g.n, r, &traversal::BfsLengths::order, &traversal::BfsLengths::levels).release();
@@ -69,20 +65,13 @@ TAMSEL_METHOD(method_bfs_many) {
 
 // BFS and DFS edge orders.
 
-using BfsEdgesSig = py::Signature<"CoreGraph", "bfs_edges($self, source, depth_limit, reverse=False)",
-    "`generic_bfs_edges` tree edges as `(parents, children)`. `reverse`\n"
-    "follows in-edges in exact order (directed graphs).">;
-using DfsForwardSig = py::Signature<"CoreGraph", "dfs_forward($self, starts, depth_limit)",
-    "DFS forward edges from `starts` (all nodes if `None`), with\n"
-    "`(start, start)` marking each new start.">;
-
-TAMSEL_METHOD(method_bfs_edges) {
+PyObject* bfs_edges(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) noexcept {
   return py::frame([&] {
     auto a = BfsEdgesSig::bind(args, nargs, kwnames);
     const auto& g = graph_of(self);
-    const std::uint64_t source64 = py::to_position(a[0], "source");
-    const std::int64_t depth_limit = py::to_i64(a[1], "depth_limit");
-    const bool reverse = py::to_flag_or(a[2], "reverse", false);
+    const std::uint64_t source64 = a.to<0>(py::to_position);
+    const std::int64_t depth_limit = a.to<1>(py::to_i64);
+    const bool reverse = a.to<2>(py::to_flag_or, false);
     const std::uint32_t source = checked_position(g, source64);
     const graph::Csr& rows = *py::unwrap(g.path_adj(std::nullopt, reverse && g.directed)).csr;
     auto r = py::without_gil([&] { return traversal::bfs_edges(rows, g.n, source, depth_limit); });
@@ -90,12 +79,12 @@ TAMSEL_METHOD(method_bfs_edges) {
   });
 }
 
-TAMSEL_METHOD(method_dfs_forward) {
+PyObject* dfs_forward(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) noexcept {
   return py::frame([&] {
     auto a = DfsForwardSig::bind(args, nargs, kwnames);
     const auto& g = graph_of(self);
-    auto starts_arg = py::to_opt_u32_list(a[0], "starts");
-    const std::int64_t depth_limit = py::to_i64(a[1], "depth_limit");
+    auto starts_arg = a.to<0>(py::to_opt_u32_list);
+    const std::int64_t depth_limit = a.to<1>(py::to_i64);
     const auto starts = py::unwrap(g.sources_or_all(std::move(starts_arg)));
     auto r = py::without_gil([&] { return traversal::dfs_forward(g.out, g.n, starts, depth_limit); });
     return py::pair_of_u32_lists(r.parents, r.children).release();
@@ -104,21 +93,12 @@ TAMSEL_METHOD(method_dfs_forward) {
 
 // Connected components.
 
-TAMSEL_METHOD_NOARGS(method_connected_components) {
+PyObject* connected_components(PyObject* self, PyObject*) noexcept {
   return py::frame([&] {
     const auto& g = graph_of(self);
     auto r = py::without_gil([&] { return traversal::connected_components(g.out, nullptr, g.n); });
     return component_lists(r).release();
   });
 }
-
-}  // namespace
-
-const PyMethodDef row_bfs_lengths = BfsLengthsSig::row<method_bfs_lengths>();
-const PyMethodDef row_dijkstra_lengths = DijkstraLengthsSig::row<method_dijkstra_lengths>();
-const PyMethodDef row_bfs_many = BfsManySig::row<method_bfs_many>();
-const PyMethodDef row_bfs_edges = BfsEdgesSig::row<method_bfs_edges>();
-const PyMethodDef row_dfs_forward = DfsForwardSig::row<method_dfs_forward>();
-const PyMethodDef row_connected_components = ConnectedComponentsSig::row<method_connected_components>();
 
 }  // namespace tamsel::lib

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <utility>
 
 #include "py/frame.h"
 
@@ -24,10 +25,25 @@ struct BindSpec {
 void bind_arguments(const BindSpec& spec, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames,
                     PyObject** out);
 
-// The bound arguments of one call of a signature with N parameters. An index
-// is checked when the program is compiled: a[N] does not build.
-template <int N>
+// The name of a parameter as a conversion's note gives it. Only Args makes
+// one, from the signature, so a conversion cannot name its argument by hand.
+class ArgName {
+ public:
+  const char* text() const { return text_; }
+
+ private:
+  template <class Sig>
+  friend struct Args;
+  constexpr explicit ArgName(const char* text) : text_(text) {}
+  const char* text_;
+};
+
+// The bound arguments of one call of the signature `Sig` (py/signature.h).
+// An index is checked when the program is compiled: a[N] and a.to<N>() do
+// not build for a signature with N parameters.
+template <class Sig>
 struct Args {
+  static constexpr int N = Sig::count;
   struct Index {
     int i;
     consteval Index(int v) : i(v) {
@@ -35,8 +51,17 @@ struct Args {
     }
   };
   PyObject* slot[N > 0 ? N : 1] = {};
+
+  // Argument I unconverted (borrowed; nullptr for an omitted optional one).
   PyObject* operator[](Index k) const { return slot[k.i]; }
-  bool given(Index k) const { return slot[k.i] != nullptr && slot[k.i] != Py_None; }
+
+  // Argument I converted by `convert(object, name, extra...)`, with the name
+  // the signature gives parameter I.
+  template <int I, class Convert, class... Extra>
+  decltype(auto) to(Convert&& convert, Extra&&... extra) const {
+    static_assert(I >= 0 && I < N, "argument index beyond the signature's parameters");
+    return convert(slot[I], ArgName(Sig::param(I)), std::forward<Extra>(extra)...);
+  }
 };
 
 }  // namespace tamsel::py

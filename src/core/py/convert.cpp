@@ -130,11 +130,25 @@ std::size_t reserve_hint(PyObject* o) {
 
 }  // namespace
 
-std::uint64_t to_position(PyObject* o, const char* name) {
+std::uint64_t to_position(PyObject* o, ArgName name) {
   return noted(name, [&] { return as_u64(o); });
 }
 
-std::int64_t to_i64(PyObject* o, const char* name) {
+std::optional<std::uint64_t> to_opt_position(PyObject* o, ArgName name) {
+  if (!o || o == Py_None) return std::nullopt;
+  return to_position(o, name);
+}
+
+std::uint64_t to_count(PyObject* o, ArgName name) {
+  return noted(name, [&] { return as_u64(o); });
+}
+
+std::optional<std::uint64_t> to_opt_count(PyObject* o, ArgName name) {
+  if (!o || o == Py_None) return std::nullopt;
+  return to_count(o, name);
+}
+
+std::int64_t to_i64(PyObject* o, ArgName name) {
   return noted(name, [&] {
     Ref index = own(PyNumber_Index(o));
     long long v = PyLong_AsLongLong(index.get());
@@ -143,7 +157,7 @@ std::int64_t to_i64(PyObject* o, const char* name) {
   });
 }
 
-Vec<std::uint32_t> to_u32_list(PyObject* o, const char* name) {
+Vec<std::uint32_t> to_u32_list(PyObject* o, ArgName name) {
   return noted(name, [&] {
     Vec<std::uint32_t> out;
     if (!PyUnicode_Check(o) && PySequence_Check(o)) out.reserve(reserve_hint(o));
@@ -154,21 +168,21 @@ Vec<std::uint32_t> to_u32_list(PyObject* o, const char* name) {
   });
 }
 
-std::optional<Vec<std::uint32_t>> to_opt_u32_list(PyObject* o, const char* name) {
+std::optional<Vec<std::uint32_t>> to_opt_u32_list(PyObject* o, ArgName name) {
   if (!o || o == Py_None) return std::nullopt;
   return to_u32_list(o, name);
 }
 
-double to_f64(PyObject* o, const char* name) {
+double to_f64(PyObject* o, ArgName name) {
   return noted(name, [&] { return as_f64(o); });
 }
 
-std::optional<double> to_opt_f64(PyObject* o, const char* name) {
+std::optional<double> to_opt_f64(PyObject* o, ArgName name) {
   if (!o || o == Py_None) return std::nullopt;
   return to_f64(o, name);
 }
 
-Vec<double> to_f64_list(PyObject* o, const char* name) {
+Vec<double> to_f64_list(PyObject* o, ArgName name) {
   return noted(name, [&] {
     Vec<double> out;
     if (!PyUnicode_Check(o) && PySequence_Check(o)) out.reserve(reserve_hint(o));
@@ -179,12 +193,12 @@ Vec<double> to_f64_list(PyObject* o, const char* name) {
   });
 }
 
-std::optional<Vec<double>> to_opt_f64_list(PyObject* o, const char* name) {
+std::optional<Vec<double>> to_opt_f64_list(PyObject* o, ArgName name) {
   if (!o || o == Py_None) return std::nullopt;
   return to_f64_list(o, name);
 }
 
-Vec<std::uint8_t> to_flag_list(PyObject* o, const char* name) {
+Vec<std::uint8_t> to_flag_list(PyObject* o, ArgName name) {
   return noted(name, [&] {
     Vec<std::uint8_t> out;
     if (!PyUnicode_Check(o) && PySequence_Check(o)) out.reserve(reserve_hint(o));
@@ -194,24 +208,24 @@ Vec<std::uint8_t> to_flag_list(PyObject* o, const char* name) {
   });
 }
 
-bool to_flag(PyObject* o, const char* name) {
+bool to_flag(PyObject* o, ArgName name) {
   return noted(name, [&] { return as_flag(o); });
 }
 
-bool to_flag_or(PyObject* o, const char* name, bool absent) {
+bool to_flag_or(PyObject* o, ArgName name, bool absent) {
   return o ? to_flag(o, name) : absent;
 }
 
-std::string to_name(PyObject* o, const char* name) {
+std::string to_name(PyObject* o, ArgName name) {
   return noted(name, [&] { return as_str(o); });
 }
 
-std::optional<std::string> to_opt_name(PyObject* o, const char* name) {
+std::optional<std::string> to_opt_name(PyObject* o, ArgName name) {
   if (!o || o == Py_None) return std::nullopt;
   return to_name(o, name);
 }
 
-std::string_view to_bytes(PyObject* o, const char* name) {
+std::string_view to_bytes(PyObject* o, ArgName name) {
   return noted(name, [&] {
     if (!PyBytes_Check(o)) raise_cast(o, "bytes");
     char* data = nullptr;
@@ -221,14 +235,19 @@ std::string_view to_bytes(PyObject* o, const char* name) {
   });
 }
 
-PyObject* to_list(PyObject* o, const char* name) {
+std::optional<std::string_view> to_opt_bytes(PyObject* o, ArgName name) {
+  if (!o || o == Py_None) return std::nullopt;
+  return to_bytes(o, name);
+}
+
+PyObject* to_list(PyObject* o, ArgName name) {
   return noted(name, [&] {
     if (!PyList_Check(o)) raise_cast(o, "list");
     return o;
   });
 }
 
-PyObject* to_dict(PyObject* o, const char* name) {
+PyObject* to_dict(PyObject* o, ArgName name) {
   return noted(name, [&] {
     if (!PyDict_Check(o)) raise_cast(o, "dict");
     return o;

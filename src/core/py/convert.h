@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "py/bind.h"
 #include "py/frame.h"
 #include "support/alloc.h"
 
@@ -20,11 +21,11 @@ void add_note(const char* name) noexcept;
 
 // Runs `convert()`; a failure gets the note naming `name` and passes on.
 template <class F>
-decltype(auto) noted(const char* name, F&& convert) {
+decltype(auto) noted(ArgName name, F&& convert) {
   try {
     return convert();
   } catch (const Error&) {
-    add_note(name);
+    add_note(name.text());
     throw;
   }
 }
@@ -41,23 +42,29 @@ std::optional<std::uint64_t> exact_int_below(PyObject* o, std::uint64_t limit);
 // Iterates a sequence that is not a str, calling `item(obj)` for each item.
 void for_each_in_sequence(PyObject* o, void (*item)(PyObject*, void*), void* ctx);
 
-// Conversion kinds (noted with the parameter name).
-std::uint64_t to_position(PyObject* o, const char* name);  // also "unsigned count"
-std::int64_t to_i64(PyObject* o, const char* name);       // __index__, then signed 64-bit
-Vec<std::uint32_t> to_u32_list(PyObject* o, const char* name);
-std::optional<Vec<std::uint32_t>> to_opt_u32_list(PyObject* o, const char* name);
-double to_f64(PyObject* o, const char* name);
-std::optional<double> to_opt_f64(PyObject* o, const char* name);
-Vec<double> to_f64_list(PyObject* o, const char* name);
-std::optional<Vec<double>> to_opt_f64_list(PyObject* o, const char* name);
-Vec<std::uint8_t> to_flag_list(PyObject* o, const char* name);  // a sequence of flags, 0 or 1 each
-bool to_flag(PyObject* o, const char* name);
-bool to_flag_or(PyObject* o, const char* name, bool absent);  // omitted -> `absent`
-std::string to_name(PyObject* o, const char* name);
-std::optional<std::string> to_opt_name(PyObject* o, const char* name);  // omitted/None -> absent
-std::string_view to_bytes(PyObject* o, const char* name);  // borrowed from `o`
-PyObject* to_list(PyObject* o, const char* name);  // a list (or subclass), else the cast error
-PyObject* to_dict(PyObject* o, const char* name);  // a dict (or subclass), else the cast error
+// Conversion kinds, each called through Args::to, which gives the name of
+// the note. An omitted optional argument (nullptr) or None is absent for
+// the to_opt_ forms.
+std::uint64_t to_position(PyObject* o, ArgName name);  // a node position, compared with n later
+std::optional<std::uint64_t> to_opt_position(PyObject* o, ArgName name);
+std::uint64_t to_count(PyObject* o, ArgName name);  // unsigned count: a position's rule, no comparison
+std::optional<std::uint64_t> to_opt_count(PyObject* o, ArgName name);
+std::int64_t to_i64(PyObject* o, ArgName name);  // __index__, then signed 64-bit
+Vec<std::uint32_t> to_u32_list(PyObject* o, ArgName name);
+std::optional<Vec<std::uint32_t>> to_opt_u32_list(PyObject* o, ArgName name);
+double to_f64(PyObject* o, ArgName name);
+std::optional<double> to_opt_f64(PyObject* o, ArgName name);
+Vec<double> to_f64_list(PyObject* o, ArgName name);
+std::optional<Vec<double>> to_opt_f64_list(PyObject* o, ArgName name);
+Vec<std::uint8_t> to_flag_list(PyObject* o, ArgName name);  // a sequence of flags, 0 or 1 each
+bool to_flag(PyObject* o, ArgName name);
+bool to_flag_or(PyObject* o, ArgName name, bool absent);  // omitted -> `absent`
+std::string to_name(PyObject* o, ArgName name);
+std::optional<std::string> to_opt_name(PyObject* o, ArgName name);
+std::string_view to_bytes(PyObject* o, ArgName name);  // borrowed from `o`
+std::optional<std::string_view> to_opt_bytes(PyObject* o, ArgName name);
+PyObject* to_list(PyObject* o, ArgName name);  // a list (or subclass), else the cast error
+PyObject* to_dict(PyObject* o, ArgName name);  // a dict (or subclass), else the cast error
 
 // Result builders (new references).
 Ref new_bool(bool v);

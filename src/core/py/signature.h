@@ -2,13 +2,15 @@
 // signature as the interpreter shows it ("name($self, a, b=None)" or
 // "name(a, b=None)") and its docstring, given as template arguments. The
 // parameter names, their count, the number required, the qualified name of
-// the argument errors, the binding and the method-table row all follow from
-// that text at compile time, so they cannot disagree.
+// the argument errors, the binding, the name in each conversion's note
+// (Args::to) and the method-table row all follow from that text at compile
+// time, so they cannot disagree.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <string_view>
+#include <type_traits>
 
 #include "py/bind.h"
 
@@ -188,28 +190,35 @@ struct Signature {
   static constexpr const char* name() { return TEXTS.name.data(); }
   static constexpr const char* qualified_name() { return TEXTS.qualified.data(); }
   static constexpr const char* doc() { return TEXTS.doc.data(); }
+  // The name of parameter i (0 for the first after $self).
   static constexpr const char* param(int i) { return PARAMS[static_cast<std::size_t>(i)]; }
 
+  // The C function a table row of this signature calls: the fast calling
+  // convention with keywords for a signature with parameters, the
+  // no-argument one otherwise. A header declares a wrapper with it
+  // (`BfsLengthsSig::Wrapper bfs_lengths;`); the definition spells it out.
+  using Wrapper = std::conditional_t<count == 0, PyObject*(PyObject*, PyObject*) noexcept,
+                                     PyObject*(PyObject*, PyObject* const*, Py_ssize_t, PyObject*) noexcept>;
+
   // Binds the fast-call arguments of one call.
-  static Args<count> bind(PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames)
+  static Args<Signature> bind(PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames)
     requires(count > 0)
   {
-    Args<count> a;
+    Args<Signature> a;
     bind_arguments(BindSpec{qualified_name(), PARAMS.data(), count, required}, args, nargs, kwnames, a.slot);
     return a;
   }
 
-  // The method-table row for `Fn`: the fast calling convention with
-  // keywords for a signature with parameters, the no-argument one otherwise.
+  // The method-table row for the wrapper `Fn`, of the calling convention
+  // of `Wrapper`.
   template <auto Fn>
   static PyMethodDef row() {
     if constexpr (count == 0) {
-      static_assert(std::is_same_v<decltype(Fn), PyObject* (*)(PyObject*, PyObject*) noexcept>,
+      static_assert(std::is_same_v<decltype(Fn), Wrapper*>,
                     "a signature without parameters needs a METH_NOARGS function");
       return {name(), reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)(void)>(Fn)), METH_NOARGS, doc()};
     } else {
-      static_assert(std::is_same_v<decltype(Fn), PyObject* (*)(PyObject*, PyObject* const*, Py_ssize_t,
-                                                               PyObject*) noexcept>,
+      static_assert(std::is_same_v<decltype(Fn), Wrapper*>,
                     "a signature with parameters needs a METH_FASTCALL | METH_KEYWORDS function");
       return {name(), reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)(void)>(Fn)),
               METH_FASTCALL | METH_KEYWORDS, doc()};
