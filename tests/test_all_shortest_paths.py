@@ -60,9 +60,9 @@ def native_walk(g, nodes, s, t, weight, skip_ends_pass=True):
 def test_paths_match_networkx(name, G, weight):
     try:
         g, nodes, index = convert(G)
-    except NotImplementedError:
-        assert G.is_multigraph() and weight is not None  # None among parallel edges
-        return
+    except NotImplementedError as e:
+        assert G.is_multigraph() and weight is not None, e  # None among parallel edges
+        pytest.skip(f"refused by the converter: {e}")
     targets = list(G)[::3]
     for s in list(G)[:3]:
         for t in targets:

@@ -74,12 +74,13 @@ def sources_of(G):
 
 
 def converted(G, weight):
+    """The converted graph; skips the case where the converter refuses it."""
     try:
         return convert(G)
-    except NotImplementedError:
+    except NotImplementedError as e:
         # None among parallel edges of a multigraph: the caller falls back.
-        assert G.is_multigraph() and weight is not None
-        return None
+        assert G.is_multigraph() and weight is not None, e
+        pytest.skip(f"refused by the converter: {e}")
 
 
 CASES = list(weighted_cases())
@@ -88,8 +89,6 @@ CASES = list(weighted_cases())
 @pytest.mark.parametrize("name,G,weight", CASES, ids=[c[0] for c in CASES])
 def test_single_source_matches_networkx(name, G, weight):
     conv = converted(G, weight)
-    if conv is None:
-        return
     g, nodes, index = conv
     for s in sources_of(G):
         for cutoff in CUTOFFS:
@@ -100,8 +99,6 @@ def test_single_source_matches_networkx(name, G, weight):
 @pytest.mark.parametrize("name,G,weight", CASES, ids=[c[0] for c in CASES])
 def test_many_sources_match_single_runs(name, G, weight):
     conv = converted(G, weight)
-    if conv is None:
-        return
     g, nodes, index = conv
     sources = [index[s] for s in sources_of(G)]
     sources = sources + sources[:2]  # repeated sources give equal entries
@@ -119,8 +116,6 @@ def test_many_sources_match_single_runs(name, G, weight):
 @pytest.mark.parametrize("name,G,weight", CASES, ids=[c[0] for c in CASES])
 def test_stats_match_networkx_sums(name, G, weight):
     conv = converted(G, weight)
-    if conv is None:
-        return
     g, nodes, index = conv
     if weight is None:
         # dijkstra_stats always names a column: unit weights come from a
