@@ -240,7 +240,8 @@ def test_second_call_while_running_is_refused(inside):
 @pytest.mark.parametrize("call,exc,message,note", [
     (lambda g: g.all_shortest_paths(5, 0), IndexError, "node index out of range", None),
     (lambda g: g.all_shortest_paths(0, 5, "nope"), IndexError, "node index out of range", None),
-    (lambda g: g.all_shortest_paths(0, 4, "nope"), NotImplementedError, 'edge attribute "nope" was not converted', None),
+    (lambda g: g.all_shortest_paths(0, 4, "nope"), NotImplementedError,
+     'edge attribute "nope" was not converted', None),
     (lambda g: g.all_shortest_paths(0, 4, None, 1), TypeError, None, "skip_ends_pass"),
     (lambda g: g.all_shortest_paths(0, -1), OverflowError, None, "target"),
 ])

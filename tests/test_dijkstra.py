@@ -215,8 +215,10 @@ def test_empty_graph_and_empty_sources():
     (lambda g: g.dijkstra_stats(None), TypeError, "'None' is not an instance of 'str'", "weight"),
     (lambda g: g.dijkstra_stats("weight", [9]), IndexError, "node index out of range", None),
     (lambda g: g.dijkstra_stats("nope", [9]), NotImplementedError, 'edge attribute "nope" was not converted', None),
-    (lambda g: g.dijkstra_stats(), TypeError, "CoreGraph.dijkstra_stats() missing 1 required positional argument: 'weight'", None),
-    (lambda g: g.dijkstra_lengths(0, cutof=1), TypeError, "CoreGraph.dijkstra_lengths() got an unexpected keyword argument 'cutof'", None),
+    (lambda g: g.dijkstra_stats(), TypeError,
+     "CoreGraph.dijkstra_stats() missing 1 required positional argument: 'weight'", None),
+    (lambda g: g.dijkstra_lengths(0, cutof=1), TypeError,
+     "CoreGraph.dijkstra_lengths() got an unexpected keyword argument 'cutof'", None),
 ])
 def test_argument_errors(call, exc, message, note):
     g, _, _ = convert(nx.path_graph(5))
