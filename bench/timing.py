@@ -2,9 +2,11 @@
 
 measure(fn, repeat) calls fn() `repeat` times and returns a Timing: the
 minimum and the median of the runs in seconds, the number of runs and the
-last run's result. Garbage is collected before every run, outside the clock,
-and the collector is off while fn runs, so that no run pays for garbage
-another made; each result is dropped before the next run starts.
+last run's result. Garbage is collected once before the first run, outside
+the clock, and the collector is off while fn runs, so that no run pays for a
+collection of garbage made elsewhere; each result is dropped before the next
+run starts. (A full collection per run would cost more than many of the runs
+timed next to large graphs, and the collector being off, no run needs one.)
 
 Tables print a Timing with cell(): the minimum, then how far the median run
 lies above it ("0.1234  +3%"; blank after a single run). Ratios use the
@@ -48,9 +50,9 @@ def measure(fn, repeat=1):
     seconds = []
     result = None
     enabled = gc.isenabled()
+    gc.collect()
     for _ in range(max(1, repeat)):
         result = None
-        gc.collect()
         gc.disable()
         try:
             start = time.perf_counter()
