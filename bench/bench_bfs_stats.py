@@ -19,7 +19,6 @@ Usage: python bench/bench_bfs_stats.py [--quick] [--threads T]
 import argparse
 import os
 import sys
-import time
 
 
 def parse_args():
@@ -40,6 +39,7 @@ import numpy as np  # noqa: E402
 from scipy.sparse.csgraph import shortest_path  # noqa: E402
 
 from tamsel import _core  # noqa: E402
+from timing import measure  # noqa: E402
 
 try:
     import rustworkx as rx  # noqa: E402
@@ -51,12 +51,6 @@ def convert(G):
     nodes = list(G)
     index = {v: i for i, v in enumerate(nodes)}
     return _core.build_graph(nodes, index, G._adj, G.is_directed(), [], False), nodes
-
-
-def timed(fn, *args, **kwargs):
-    t = time.perf_counter()
-    result = fn(*args, **kwargs)
-    return time.perf_counter() - t, result
 
 
 def sampled_scans(A, chunks, stats):
@@ -86,12 +80,14 @@ def main():
     chunk_samples = 1 if ARGS.quick else 3
 
     G = nx.gnm_random_graph(n, 2 * n, seed=1)
-    t_conv, (g, nodes) = timed(convert, G)
+    timing = measure(lambda: convert(G))
+    t_conv, (g, nodes) = timing.min, timing.result
     slots = 2 * G.number_of_edges()
     print(f"graph: nx.gnm_random_graph({n}, {2 * n}, seed=1): {slots} slots; pool threads {T}")
     print(f"  build_graph: {t_conv:.3f} s (once per graph, not included below)")
 
-    t_all, stats = timed(g.bfs_stats)
+    timing = measure(g.bfs_stats)
+    t_all, stats = timing.min, timing.result
     chunks = (n + 63) // 64
     picks = sorted({round(i * (chunks - 2) / max(chunk_samples - 1, 1)) for i in range(chunk_samples)})
     A = nx.to_scipy_sparse_array(G, nodelist=nodes, format="csr")
@@ -109,7 +105,7 @@ def main():
     print(f"  per-search slot traversals: {per_search:.3e} -> {per_search / t_all / T:.3e} /s per core")
 
     sample = nodes[:: max(1, n // nx_samples)][:nx_samples]
-    t_nx, _ = timed(lambda: [nx.single_source_shortest_path_length(G, s) for s in sample])
+    t_nx = measure(lambda: [nx.single_source_shortest_path_length(G, s) for s in sample]).min
     t_nx_all = t_nx / len(sample) * n
     print(f"networkx single_source_shortest_path_length: {t_nx / len(sample) * 1e3:.1f} ms per source"
           f" -> {t_nx_all:.0f} s for all sources (1 thread)")
@@ -123,8 +119,10 @@ def main():
     R = rx.PyGraph()
     R.add_nodes_from(range(rx_n))
     R.add_edges_from_no_data(list(H.edges()))
-    t_rx, dist = timed(rx.distance_matrix, R)  # unreached pairs hold 0.0
-    t_h, hstats = timed(h.bfs_stats)
+    timing = measure(lambda: rx.distance_matrix(R))  # unreached pairs hold 0.0
+    t_rx, dist = timing.min, timing.result
+    timing = measure(h.bfs_stats)
+    t_h, hstats = timing.min, timing.result
     want = [(int(np.count_nonzero(row)) + 1, int(row.sum()), int(row.max())) for row in dist]
     assert hstats == want, "bfs_stats differs from rustworkx"
     print(f"rustworkx distance_matrix on nx.gnm_random_graph({rx_n}, {2 * rx_n}, seed=2), all sources,"

@@ -4,18 +4,18 @@ The bare walk is the least any Python-level converter must do:
     for u, nbrs in G._adj.items():
         for v, d in nbrs.items():
             d.get("weight", 1)
-Prints seconds for both and the ratio native / walk (lower is better).
+Prints seconds for both (the best run, and how far the median run lies above
+it) and the ratio native / walk of the best runs (lower is better).
 """
 
 import argparse
 import random
 import sys
-import time
 
 import networkx as nx
 
 from tamsel import _core
-from bench_centrality import best_of
+from timing import LEGEND, cell, head, measure
 
 
 def bare_walk(G):
@@ -50,11 +50,12 @@ def main(argv=None):
     n, m = (10**4, 5 * 10**4) if args.quick else (10**5, 5 * 10**5)
     repeat = 3
     print(f"build_graph vs bare Python walk of G._adj (n={n}, undirected edges={m})")
-    print(f"{'graph':36} {'walk s':>9} {'native s':>9} {'native/walk':>12}")
+    print(LEGEND)
+    print(f"{'graph':36} {head('walk s')} {head('native s')} {'native/walk':>12}")
     for name, G in graphs(n, m):
-        walk = best_of(lambda: bare_walk(G), repeat)
-        native = best_of(lambda: convert(G), repeat)
-        print(f"{name:36} {walk:9.4f} {native:9.4f} {native / walk:12.3f}")
+        walk = measure(lambda: bare_walk(G), repeat)
+        native = measure(lambda: convert(G), repeat)
+        print(f"{name:36} {cell(walk)} {cell(native)} {native.min / walk.min:12.3f}")
     return 0
 
 

@@ -4,9 +4,10 @@ rustworkx, python-igraph and tamsel._core.
 Graphs are seeded sparse Erdos-Renyi (gnm, 5 edges per node) and
 Barabasi-Albert (3 edges per new node) graphs at 10^3, 10^4 and 10^5 nodes,
 unweighted and with uniform random float weights. Every time is the best of a
-few runs in seconds; ratios are peer time / _core time (higher means _core is
-faster). Conversion from NetworkX is timed on its own and excluded from the
-algorithm times.
+few runs in seconds, beside how far the median run lies above it; ratios are
+peer time / _core time of the best runs (higher means _core is faster).
+Conversion from NetworkX is timed on its own and excluded from the algorithm
+times.
 
 Betweenness from every node takes NetworkX minutes to hours beyond 10^3
 nodes (and the other tools minutes at 10^5), so there a tool runs a sample of
@@ -35,13 +36,14 @@ import os
 import random
 import subprocess
 import sys
-import time
 
 import networkx as nx
 
 from tamsel import _core
+from timing import LEGEND, Timing, cell, head, measure, parse
 
 os.environ.setdefault("OMP_NUM_THREADS", "1")
+HERE = os.path.dirname(os.path.abspath(__file__))
 
 try:
     import rustworkx as rx
@@ -51,15 +53,6 @@ try:
     import igraph as ig
 except ImportError:
     ig = None
-
-
-def best_of(fn, repeat):
-    best = float("inf")
-    for _ in range(repeat):
-        t = time.perf_counter()
-        fn()
-        best = min(best, time.perf_counter() - t)
-    return best
 
 
 def add_weights(G, seed):
@@ -85,47 +78,47 @@ PEERS = [("rustworkx", "rx"), ("igraph", "ig")]
 
 
 class Table:
-    """Rows of times (seconds, or (seconds, estimated) pairs) and ratios."""
+    """Rows of times (Timings, or (Timing, estimated) pairs) and ratios."""
 
     def __init__(self, title):
-        print(f"\n{title}")
-        head = f"{'algorithm':26} {'graph':12} {'NetworkX':>10}"
+        print(f"\n{title}; {LEGEND}")
+        line = f"{'algorithm':26} {'graph':12} {head('NetworkX')}"
         for name, _ in PEERS:
-            head += f" {name:>10}"
-        head += f" {'_core':>10} {'NX/core':>9}"
+            line += f" {head(name)}"
+        line += f" {head('_core')} {'NX/core':>9}"
         for _, short in PEERS:
-            head += f" {short + '/core':>9}"
-        print(head)
+            line += f" {short + '/core':>9}"
+        print(line)
 
     def row(self, algorithm, graph, nx_time, peer_times, core_time):
         def parts(t):
-            return t if isinstance(t, tuple) else (t, False)
+            return (t, False) if t is None or isinstance(t, Timing) else t
 
-        def cell(t):
+        def text(t):
             t, est = parts(t)
-            return f"{'-':>10}" if t is None else f"{'~' if est else ' '}{t:9.4f}"
+            return cell(t, mark="~" if est else " ")
 
         def ratio(t, width):
             t = parts(t)[0]
-            return f"{'-':>{width}}" if t is None else f"{t / parts(core_time)[0]:{width}.1f}"
+            return f"{'-':>{width}}" if t is None else f"{t.min / parts(core_time)[0].min:{width}.1f}"
 
-        line = f"{algorithm:26} {graph:12} {cell(nx_time)}"
+        line = f"{algorithm:26} {graph:12} {text(nx_time)}"
         for name, _ in PEERS:
-            line += f" {cell(peer_times.get(name))}"
-        line += f" {cell(core_time)} {ratio(nx_time, 9)}"
+            line += f" {text(peer_times.get(name))}"
+        line += f" {text(core_time)} {ratio(nx_time, 9)}"
         for name, _ in PEERS:
             line += f" {ratio(peer_times.get(name), 9)}"
         print(line, flush=True)
 
 
 def conversions(graphs, repeat):
-    print("\nconversion from NetworkX (seconds; paid once per graph)")
-    print(f"{'graph':12} {'build_graph':>12} {'rustworkx':>12} {'igraph':>12}")
+    print(f"\nconversion from NetworkX (paid once per graph); {LEGEND}")
+    print(f"{'graph':12} {head('build_graph', 12)} {head('rustworkx', 12)} {head('igraph', 12)}")
     for name, G in graphs:
-        core = best_of(lambda: convert(G), repeat)
-        rxt = best_of(lambda: rx.networkx_converter(G, keep_attributes=True), 1) if rx else None
-        igt = best_of(lambda: ig.Graph.from_networkx(G), 1) if ig else None
-        cells = [f"{t:12.4f}" if t is not None else f"{'-':>12}" for t in (core, rxt, igt)]
+        core = measure(lambda: convert(G), repeat)
+        rxt = measure(lambda: rx.networkx_converter(G, keep_attributes=True)) if rx else None
+        igt = measure(lambda: ig.Graph.from_networkx(G)) if ig else None
+        cells = [cell(t, 12) for t in (core, rxt, igt)]
         print(f"{name:12} {' '.join(cells)}", flush=True)
 
 
@@ -161,7 +154,7 @@ def brandes(algorithm, graphs, samples, repeat):
         R = rx.networkx_converter(G) if rx and sample == n else None
 
         def scaled(fn, k, repeat):
-            return best_of(fn, repeat) * n / k, k < n
+            return measure(fn, repeat).scaled(n / k), k < n
 
         for weight in (None, "weight"):
             core = scaled(lambda: core_run(g, weight, sources), sample, repeat)
@@ -169,7 +162,7 @@ def brandes(algorithm, graphs, samples, repeat):
             nxt = scaled(lambda: nx_run(G, k, weight), nx_sample, 1)
             peers = {}
             if R is not None and weight is None:
-                peers["rustworkx"] = best_of(lambda: rx_run(R), repeat)
+                peers["rustworkx"] = measure(lambda: rx_run(R), repeat)
             if I is not None and (sources is None or algorithm == "betweenness"):
                 peers["igraph"] = scaled(lambda: ig_run(I, weight, sources), sample, repeat)
             table.row(label + (" weighted" if weight else ""), name, nxt, peers, core)
@@ -189,24 +182,24 @@ def closeness_harmonic(graphs, nx_samples, repeat):
         R = rx.networkx_converter(G) if rx else None
 
         def nx_scaled(fn):
-            return best_of(fn, 1) * n / len(sample), len(sample) < n
+            return measure(fn).scaled(n / len(sample)), len(sample) < n
 
         for weight in (None, "weight"):
             label = " weighted" if weight else ""
-            core = best_of(lambda: g.closeness(weight), repeat)
+            core = measure(lambda: g.closeness(weight), repeat)
             nxt = nx_scaled(lambda: [nx.closeness_centrality(G, u, distance=weight) for u in sample])
             peers = {}
             if R is not None and weight is None:
-                peers["rustworkx"] = best_of(lambda: rx.closeness_centrality(R), repeat)
+                peers["rustworkx"] = measure(lambda: rx.closeness_centrality(R), repeat)
             if I is not None:
-                peers["igraph"] = best_of(lambda: I.closeness(weights=weight), repeat)
+                peers["igraph"] = measure(lambda: I.closeness(weights=weight), repeat)
             table.row("closeness" + label, name, nxt, peers, core)
 
-            core = best_of(lambda: g.harmonic(everyone, interest, weight), repeat)
+            core = measure(lambda: g.harmonic(everyone, interest, weight), repeat)
             nxt = nx_scaled(lambda: nx.harmonic_centrality(G, distance=weight, sources=sample))
             peers = {}
             if I is not None:
-                peers["igraph"] = best_of(lambda: I.harmonic_centrality(weights=weight), repeat)
+                peers["igraph"] = measure(lambda: I.harmonic_centrality(weights=weight), repeat)
             table.row("harmonic" + label, name, nxt, peers, core)
 
 
@@ -218,20 +211,21 @@ def pagerank(graphs, repeat):
         I = ig.Graph.from_networkx(G) if ig else None
         R = rx.networkx_converter(G.to_directed(), keep_attributes=True) if rx else None
         for weight in (None, "weight"):
-            core = best_of(lambda: g.pagerank(0.85, None, 100, 1e-6, None, weight, None), repeat)
-            nxt = best_of(lambda: nx.pagerank(G, weight=weight), 1)
+            core = measure(lambda: g.pagerank(0.85, None, 100, 1e-6, None, weight, None), repeat)
+            nxt = measure(lambda: nx.pagerank(G, weight=weight), 1)
             peers = {}
             if R is not None:
                 fn = (lambda e: e["weight"]) if weight else None
-                peers["rustworkx"] = best_of(lambda: rx.pagerank(R, weight_fn=fn), repeat)
+                peers["rustworkx"] = measure(lambda: rx.pagerank(R, weight_fn=fn), repeat)
             if I is not None:
-                peers["igraph"] = best_of(lambda: I.pagerank(weights=weight), repeat)
+                peers["igraph"] = measure(lambda: I.pagerank(weights=weight), repeat)
             table.row("pagerank" + (" weighted" if weight else ""), name, nxt, peers, core)
 
 
 THREAD_SCRIPT = """
-import random, sys, time
+import random, sys
 import networkx as nx
+from timing import measure
 tool, algorithm, weighted, n, m, repeat = sys.argv[1], sys.argv[2], sys.argv[3] == "1", *map(int, sys.argv[4:])
 G = nx.gnm_random_graph(n, m, seed=1)
 rng = random.Random(1)
@@ -257,10 +251,7 @@ else:
         "closeness": lambda: rx.closeness_centrality(R),
     }
 run = runs[algorithm]
-best = float("inf")
-for _ in range(repeat):
-    t = time.perf_counter(); run(); best = min(best, time.perf_counter() - t)
-print(best)
+print(measure(run, repeat).text())
 """
 
 # NetworkX's counterpart of each threaded algorithm over the sources `sample`.
@@ -274,22 +265,23 @@ RX_HAS = {"betweenness", "edge_betweenness", "closeness"}
 
 
 def thread_time(tool, algorithm, threads, weighted, n, m, repeat):
-    env = dict(os.environ, TAMSEL_NUM_THREADS=str(threads), RAYON_NUM_THREADS=str(threads))
+    env = dict(os.environ, TAMSEL_NUM_THREADS=str(threads), RAYON_NUM_THREADS=str(threads),
+               PYTHONPATH=os.pathsep.join([HERE, *filter(None, [os.environ.get("PYTHONPATH")])]))
     args = [tool, algorithm, "1" if weighted else "0", str(n), str(m), str(repeat)]
     out = subprocess.run([sys.executable, "-c", THREAD_SCRIPT, *args], env=env,
                          check=True, capture_output=True, text=True).stdout
-    return float(out)
+    return parse(out)
 
 
-def threads_section(thread_counts, sample, large_n, large_sample):
+def threads_section(thread_counts, sample, large_n, large_sample, weightings=(False, True), repeat=3):
     print("\nby worker threads (subprocesses; NetworkX single-threaded on a source sample, scaled: ~;"
           " NX/core/T is the ratio per thread)")
-    print(f"{'variant':28} {'graph':10} {'threads':>7} {'NetworkX':>10} {'rustworkx':>10} {'_core':>10}"
+    print(f"{'variant':28} {'graph':10} {'threads':>7} {head('NetworkX')} {head('rustworkx')} {head('_core')}"
           f" {'NX/core':>9} {'NX/core/T':>9} {'rx/core':>9} {'core speed-up':>14}")
     # (algorithm, weighted, n, m, NetworkX's sources, repeats, with rustworkx)
-    runs = [(algorithm, weighted, 2000, 10000, sample, 3, True)
+    runs = [(algorithm, weighted, 2000, 10000, sample, repeat, True)
             for algorithm in ("betweenness", "edge_betweenness", "closeness", "harmonic")
-            for weighted in (False, True)]
+            for weighted in weightings]
     # rustworkx runs one BFS per source: hours on one thread at this size.
     runs.append(("closeness", False, large_n, 5 * large_n, large_sample, 1, False))
     graphs = {}
@@ -299,7 +291,7 @@ def threads_section(thread_counts, sample, large_n, large_sample):
         G = graphs[n, m]
         weight = "weight" if weighted else None
         picked = random.Random(3).sample(list(G), k)
-        nxt = best_of(lambda: NX_RUNS[algorithm](G, weight, picked), 1) * n / k
+        nxt = measure(lambda: NX_RUNS[algorithm](G, weight, picked)).scaled(n / k)
         base = None
         label = algorithm + (" weighted" if weighted else "")
         for t in thread_counts:
@@ -308,13 +300,13 @@ def threads_section(thread_counts, sample, large_n, large_sample):
             rxt = None
             if rx is not None and with_rx and not weighted and algorithm in RX_HAS:
                 rxt = thread_time("rx", algorithm, t, False, n, m, repeat)
-            rx_cell = f"{rxt:10.4f}" if rxt is not None else f"{'-':>10}"
-            rx_ratio = f"{rxt / core:9.2f}" if rxt is not None else f"{'-':>9}"
-            print(f"{label:28} {'n=' + str(n):10} {t:7d} ~{nxt:9.3f} {rx_cell} {core:10.4f} {nxt / core:9.1f}"
-                  f" {nxt / core / t:9.1f} {rx_ratio} {base / core:14.2f}", flush=True)
+            rx_ratio = f"{rxt.min / core.min:9.2f}" if rxt is not None else f"{'-':>9}"
+            print(f"{label:28} {'n=' + str(n):10} {t:7d} {cell(nxt, mark='~')} {cell(rxt)} {cell(core)}"
+                  f" {nxt.min / core.min:9.1f} {nxt.min / core.min / t:9.1f} {rx_ratio} {base.min / core.min:14.2f}",
+                  flush=True)
 
 
-def dijkstra_limit(repeat):
+def dijkstra_limit(repeat, n=2000, m=10000):
     """The weighted searches of closeness and harmonic centrality against
     bare C++ on the same rows: the library's Dijkstra engine from every node
     with no Python around it, and a textbook Dijkstra (std::priority_queue,
@@ -325,17 +317,16 @@ def dijkstra_limit(repeat):
     if program is None:
         print("\nbare Dijkstra kernels: no cmake, skipped")
         return
-    n, m = 2000, 10000
     G = add_weights(nx.gnm_random_graph(n, m, seed=1), seed=1)
     g = convert(G)
     times = bare_times(program, g, "dijkstra", [repeat])
     stats = thread_time("core", "closeness", 1, True, n, m, repeat)
     harmonic = thread_time("core", "harmonic", 1, True, n, m, repeat)
-    print(f"\nDijkstra from every node, n={n} m={m}, one thread (seconds)")
-    print(f"  bare engine {times['engine']:.4f}   textbook heap {times['textbook']:.4f}"
-          f"   closeness weighted {stats:.4f}   harmonic weighted {harmonic:.4f}")
-    print(f"  closeness / bare engine {stats / times['engine']:.2f}; textbook / bare engine"
-          f" {times['textbook'] / times['engine']:.2f}", flush=True)
+    print(f"\nDijkstra from every node, n={n} m={m}, one thread (seconds; {LEGEND})")
+    print(f"  bare engine {cell(times['engine'], 7)}  textbook heap {cell(times['textbook'], 7)}"
+          f"  closeness weighted {cell(stats, 7)}  harmonic weighted {cell(harmonic, 7)}")
+    print(f"  closeness / bare engine {stats.min / times['engine'].min:.2f}; textbook / bare engine"
+          f" {times['textbook'].min / times['engine'].min:.2f}", flush=True)
 
 
 def scipy_loop(G):
@@ -368,32 +359,30 @@ def scipy_loop(G):
 def per_iteration(run, k, repeat):
     """Seconds per iteration: the difference of k and 2k forced iterations
     (tolerance 0 never converges), so the set-up cancels."""
-    return (best_of(lambda: run(2 * k), repeat) - best_of(lambda: run(k), repeat)) / k
+    return (measure(lambda: run(2 * k), repeat).min - measure(lambda: run(k), repeat).min) / k
 
 
 def pagerank_large(n, repeat):
     print(f"\npagerank on a directed gnm graph, n={n}, {2 * n} edges (conversion excluded)")
     G = nx.gnm_random_graph(n, 2 * n, seed=5, directed=True)
-    t = time.perf_counter()
-    g = convert(G)
-    conv = time.perf_counter() - t
+    conv = measure(lambda: convert(G))
+    g = conv.result
     nx.pagerank(nx.path_graph(3))
     loop = scipy_loop(G)
     R = rx.networkx_converter(G) if rx else None
-    print(f"build_graph {conv:.3f} s; the test is err < n * tol")
-    print(f"{'tol':>8} {'iterations':>10} {'NetworkX':>10} {'rustworkx':>10} {'_core':>10} {'NX/core':>8}"
+    print(f"build_graph {conv.min:.3f} s; the test is err < n * tol; {LEGEND}")
+    print(f"{'tol':>8} {'iterations':>10} {head('NetworkX')} {head('rustworkx')} {head('_core')} {'NX/core':>8}"
           f" {'rx/core':>8}")
     # The default tolerance stops a large graph after a few iterations (after
     # one at 10^6 nodes: the error sum is below n * 1e-6 at once); 1e-10 makes
     # the iteration run.
     for tol in (1e-6, 1e-10):
         iterations = loop(100, tol)
-        core = best_of(lambda: g.pagerank(0.85, None, 100, tol, None, None, None), repeat)
-        nxt = best_of(lambda: nx.pagerank(G, tol=tol), 1)
-        rxt = best_of(lambda: rx.pagerank(R, tol=tol), repeat) if R is not None else None
-        rx_cells = f"{rxt:10.4f}" if rxt is not None else f"{'-':>10}"
-        rx_ratio = f"{rxt / core:8.2f}" if rxt is not None else f"{'-':>8}"
-        print(f"{tol:8.0e} {iterations:10d} {nxt:10.4f} {rx_cells} {core:10.4f} {nxt / core:8.1f} {rx_ratio}",
+        core = measure(lambda: g.pagerank(0.85, None, 100, tol, None, None, None), repeat)
+        nxt = measure(lambda: nx.pagerank(G, tol=tol), 1)
+        rxt = measure(lambda: rx.pagerank(R, tol=tol), repeat) if R is not None else None
+        rx_ratio = f"{rxt.min / core.min:8.2f}" if rxt is not None else f"{'-':>8}"
+        print(f"{tol:8.0e} {iterations:10d} {cell(nxt)} {cell(rxt)} {cell(core)} {nxt.min / core.min:8.1f} {rx_ratio}",
               flush=True)
     k = 10
     core_it = per_iteration(lambda i: g.pagerank(0.85, None, i, 0.0, None, None, None), k, repeat)
@@ -405,16 +394,17 @@ def pagerank_large(n, repeat):
 
 def main(argv=None):
     p = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    p.add_argument("--quick", action="store_true", help="graphs up to 10^4 nodes, small source samples")
+    p.add_argument("--quick", action="store_true",
+                   help="graphs up to 10^4 nodes, small source samples, the thread section unweighted")
     p.add_argument("--threads-only", action="store_true", help="only the section by worker threads")
     p.add_argument("--bare-only", action="store_true", help="only the bare C++ Dijkstra kernels")
     args = p.parse_args(argv)
     cores = os.cpu_count() or 1
-    thread_counts = sorted({1, 2, 4, cores} if args.quick else {1, 2, 4, 8, cores})
+    thread_counts = sorted({1, cores} if args.quick else {1, 2, 4, 8, cores})
 
     def by_threads():
-        threads_section(thread_counts, 100 if args.quick else 400, 2 * 10**4 if args.quick else 10**5,
-                        20 if args.quick else 10)
+        threads_section(thread_counts, 20 if args.quick else 400, 5000 if args.quick else 10**5,
+                        10, (False,) if args.quick else (False, True), 2 if args.quick else 3)
 
     if args.threads_only:
         by_threads()
@@ -429,17 +419,20 @@ def main(argv=None):
           f"{os.cpu_count()} logical processors; peers use their own defaults outside the thread section")
     conversions(graphs, repeat)
     if args.quick:
-        samples = {10**3: (50, 10**3), 10**4: (10, 50)}
+        samples = {10**3: (20, 10**3), 10**4: (2, 10)}
     else:
         samples = {10**3: (10**3, 10**3), 10**4: (100, 300), 10**5: (10, 50)}
     brandes("betweenness", graphs, samples, repeat)
     brandes("edge_betweenness", graphs, samples, repeat)
-    nx_samples = {10**3: 100, 10**4: 20, 10**5: 5}
+    nx_samples = {10**3: 20 if args.quick else 100, 10**4: 20, 10**5: 5}
     closeness_harmonic(graphs[:2] if args.quick else graphs[:4], nx_samples, repeat)
     pagerank(graphs, repeat)
     by_threads()
-    dijkstra_limit(repeat)
-    pagerank_large(10**5 if args.quick else 10**6, repeat)
+    if args.quick:
+        dijkstra_limit(1, 1000, 5000)
+    else:
+        dijkstra_limit(repeat)
+    pagerank_large(2 * 10**4 if args.quick else 10**6, repeat)
     return 0
 
 

@@ -11,19 +11,19 @@ tamsel._core against NetworkX and rustworkx on the same random graphs.
     edges and costs; rx_scc, rx_toposort and rx_dijkstra against
     strongly_connected_components, topological_sort and
     dijkstra_shortest_path_lengths on that graph.
-Every time is the best of a few runs; results are checked to agree.
+Every time is the best of a few runs in seconds, beside how far the median
+run lies above it; results are checked to agree.
 
 Usage: python bench/bench_components.py [--quick] [--threads T]
 """
 
 import argparse
 import os
-import time
 
 
 def parse_args():
     p = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    p.add_argument("--quick", action="store_true", help="10^5 nodes instead of 10^6")
+    p.add_argument("--quick", action="store_true", help="2*10^4 nodes instead of 10^6")
     p.add_argument("--threads", type=int, default=int(os.environ.get("TAMSEL_NUM_THREADS", "2")),
                    help="pool threads for tamsel and rustworkx (default 2; these methods are serial)")
     return p.parse_args()
@@ -38,18 +38,10 @@ import numpy as np  # noqa: E402
 import rustworkx as rx  # noqa: E402
 
 from tamsel import _core  # noqa: E402
+from timing import LEGEND, cell, head, measure  # noqa: E402
 
-N = 10**5 if ARGS.quick else 10**6
+N = 2 * 10**4 if ARGS.quick else 10**6
 DEGREE = 2  # edges per node
-
-
-def best(fn, repeat):
-    times = []
-    for _ in range(repeat):
-        t = time.perf_counter()
-        result = fn()
-        times.append(time.perf_counter() - t)
-    return min(times), result
 
 
 def edges(seed, n, m, acyclic=False):
@@ -83,22 +75,20 @@ def convert(G):
     return _core.build_graph(nodes, index, G._adj, G.is_directed(), [], False)
 
 
-ROWS = []
-
-
 def row(name, t_nx, t_rx, t_core):
-    ROWS.append((name, t_nx, t_rx, t_core))
-    nx_text = f"{t_nx:9.3f}" if t_nx is not None else "        -"
-    ratio_nx = f"{t_nx / t_core:8.1f}x" if t_nx is not None else "        -"
-    print(f"{name:34s} {nx_text} {t_rx:9.4f} {t_core:9.4f} {ratio_nx} {t_rx / t_core:8.2f}x", flush=True)
+    ratio_nx = f"{t_nx.min / t_core.min:8.1f}x" if t_nx is not None else "        -"
+    print(f"{name:34s} {cell(t_nx)} {cell(t_rx)} {cell(t_core)} {ratio_nx} {t_rx.min / t_core.min:8.2f}x", flush=True)
 
 
 def compare(name, nx_fn, rx_fn, core_fn, same):
     """Times the three on one graph (NetworkX once, the others best of 3)
     and checks `same(core result, networkx result, rustworkx result)`."""
-    t_nx, expected = best(nx_fn, 1)
-    t_rx, peer = best(rx_fn, 3)
-    t_core, got = best(core_fn, 3)
+    t_nx = measure(nx_fn, 1)
+    expected = t_nx.result
+    t_rx = measure(rx_fn, 3)
+    peer = t_rx.result
+    t_core = measure(core_fn, 3)
+    got = t_core.result
     assert same(got, expected, peer), name
     row(name, t_nx, t_rx, t_core)
 
@@ -110,27 +100,29 @@ def same_sets(got, expected, peer):
 def components_part():
     m = DEGREE * N
     print(f"graphs: {N} nodes, {m} random edges (DAG: the same with u < v); threads {ARGS.threads}, "
-          f"nproc {os.cpu_count()}")
-    print(f"{'method':34s} {'networkx':>9s} {'rustworkx':>9s} {'tamsel':>9s} {'vs nx':>9s} {'vs rx':>9s}")
+          f"nproc {os.cpu_count()}; {LEGEND}")
+    print(f"{'method':34s} {head('networkx')} {head('rustworkx')} {head('tamsel')} {'vs nx':>9s} {'vs rx':>9s}")
 
     src, dst = edges(1, N, m)
     G = nx_graph(nx.Graph, N, src, dst)
-    t_conv, g = best(lambda: convert(G), 1)
+    t_conv = measure(lambda: convert(G), 1)
+    g = t_conv.result
     R = rx_graph(rx.PyGraph, N, src, dst)
     compare("connected_components", lambda: list(nx.connected_components(G)),
             lambda: rx.connected_components(R), g.connected_components, same_sets)
-    print(f"  (build_graph of the undirected graph: {t_conv:.3f} s)")
-    del G, R, g
+    print(f"  (build_graph of the undirected graph: {t_conv.min:.3f} s)")
+    G = R = g = None
 
     D = nx_graph(nx.DiGraph, N, src, dst)
-    t_conv, g = best(lambda: convert(D), 1)
+    t_conv = measure(lambda: convert(D), 1)
+    g = t_conv.result
     R = rx_graph(rx.PyDiGraph, N, src, dst)
     compare("weakly_connected_components", lambda: list(nx.weakly_connected_components(D)),
             lambda: rx.weakly_connected_components(R), g.weakly_connected_components, same_sets)
     compare("strongly_connected_components", lambda: list(nx.strongly_connected_components(D)),
             lambda: rx.strongly_connected_components(R), g.strongly_connected_components, same_sets)
-    print(f"  (build_graph of the directed graph: {t_conv:.3f} s)")
-    del D, R, g
+    print(f"  (build_graph of the directed graph: {t_conv.min:.3f} s)")
+    D = R = g = None
 
     src, dst = edges(2, N, m, acyclic=True)
     D = nx_graph(nx.DiGraph, N, src, dst)
@@ -143,8 +135,8 @@ def components_part():
 
 def rx_part():
     m = DEGREE * N
-    print(f"\nrustworkx order: {N} nodes, {m} edges with float costs")
-    print(f"{'method':34s} {'networkx':>9s} {'rustworkx':>9s} {'tamsel':>9s} {'vs nx':>9s} {'vs rx':>9s}")
+    print(f"\nrustworkx order: {N} nodes, {m} edges with float costs; {LEGEND}")
+    print(f"{'method':34s} {head('networkx')} {head('rustworkx')} {head('tamsel')} {'vs nx':>9s} {'vs rx':>9s}")
     src, dst = edges(3, N, m)
     costs = np.random.default_rng(4).random(m).tolist()
     triples = list(zip(src, dst, costs))
@@ -155,25 +147,33 @@ def rx_part():
         R.add_edges_from(triples)
         return R
 
-    t_rx, R = best(build_peer, 3)
-    t_core, g = best(lambda: _core.build_rx(N, True, src, dst, costs), 3)
+    t_rx = measure(build_peer, 3)
+    R = t_rx.result
+    t_core = measure(lambda: _core.build_rx(N, True, src, dst, costs), 3)
+    g = t_core.result
     row("build_rx (directed, costs)", None, t_rx, t_core)
 
-    t_rx, expected = best(lambda: rx.strongly_connected_components(R), 3)
-    t_core, got = best(g.rx_scc, 3)
+    t_rx = measure(lambda: rx.strongly_connected_components(R), 3)
+    expected = t_rx.result
+    t_core = measure(g.rx_scc, 3)
+    got = t_core.result
     assert got == [list(c) for c in expected]
     row("rx_scc", None, t_rx, t_core)
 
-    t_rx, expected = best(lambda: dict(rx.dijkstra_shortest_path_lengths(R, 0, edge_cost_fn=float)), 3)
-    t_core, got = best(lambda: g.rx_dijkstra(0), 3)
+    t_rx = measure(lambda: dict(rx.dijkstra_shortest_path_lengths(R, 0, edge_cost_fn=float)), 3)
+    expected = t_rx.result
+    t_core = measure(lambda: g.rx_dijkstra(0), 3)
+    got = t_core.result
     assert {i: d for i, d in enumerate(got) if i != 0 and d == d} == expected
     row("rx_dijkstra (from node 0)", None, t_rx, t_core)
 
     src, dst = edges(5, N, m, acyclic=True)
     R = rx_graph(rx.PyDiGraph, N, src, dst)
     dag = _core.build_rx(N, True, src, dst)
-    t_rx, expected = best(lambda: rx.topological_sort(R), 3)
-    t_core, got = best(dag.rx_toposort, 3)
+    t_rx = measure(lambda: rx.topological_sort(R), 3)
+    expected = t_rx.result
+    t_core = measure(dag.rx_toposort, 3)
+    got = t_core.result
     assert got == list(expected)
     row("rx_toposort (DAG)", None, t_rx, t_core)
 

@@ -2,7 +2,8 @@
 
 Runs itself twice in subprocesses, once with one thread for every library
 (TAMSEL_NUM_THREADS=1, RAYON_NUM_THREADS=1) and once with the default pool
-sizes, and prints seconds and ratios measured in the same process:
+sizes, and prints seconds (the best round, and how far the median round lies
+above it) and ratios of the best rounds measured in the same process:
 
 - dijkstra_many and dijkstra_stats over all sources of a weighted graph
   (default 10^4 nodes, 5*10^4 edges) vs NetworkX's
@@ -26,8 +27,8 @@ sizes, and prints seconds and ratios measured in the same process:
 Conversion (build_graph) is not timed. dijkstra_many and bfs_many build
 their Python lists in batches of sources so that memory stays bounded;
 rustworkx's all-pairs result is a native mapping converted lazily, so it
-does not pay for Python objects. --quick uses 2000/10^4 and 10^5/5*10^5
-nodes/edges.
+does not pay for Python objects. --quick uses 1000/5000 and 5*10^4/2.5*10^5
+nodes/edges, a 7x7 grid, 10 NetworkX sources and 2 rounds.
 """
 
 import argparse
@@ -37,9 +38,10 @@ import os
 import random
 import subprocess
 import sys
-import time
 
 import networkx as nx
+
+from timing import LEGEND, Timing, cell, head, measure, parse
 
 BATCH = 500
 
@@ -72,23 +74,17 @@ def convert(G):
     return _core.build_graph(nodes, index, G._adj, G.is_directed(), [("weight", 1)], False)
 
 
-def timed(fn):
-    gc.collect()
-    t = time.perf_counter()
-    fn()
-    return time.perf_counter() - t
-
-
 def compare(name, contenders, repeat, report):
     """Times every (library, fn, scale) in turn, `repeat` rounds, and
-    reports each library's best time times its scale; fn None: `scale` is a
-    time measured elsewhere."""
-    best = {}
+    reports each library's Timing times its scale; fn None: `scale` is a
+    Timing measured elsewhere."""
+    rounds = {lib: [] for lib, _, _ in contenders}
     for _ in range(repeat):
         for lib, fn, scale in contenders:
-            best[lib] = min(best.get(lib, math.inf), scale if fn is None else timed(fn) * scale)
-    for lib, _, _ in contenders:
-        report(name, lib, best[lib])
+            if fn is not None:
+                rounds[lib].append(measure(fn).min * scale)
+    for lib, fn, scale in contenders:
+        report(name, lib, scale if fn is None else Timing.of(rounds[lib]))
 
 
 def rx_all_paths_seconds(args):
@@ -99,24 +95,21 @@ def rx_all_paths_seconds(args):
     cmd = [sys.executable, os.path.abspath(__file__), "--rx-paths", f"--n-small={args.n_small}",
            f"--m-small={args.m_small}"]
     done = subprocess.run(cmd, capture_output=True, text=True)
-    return float(done.stdout) if done.returncode == 0 else math.nan
+    return parse(done.stdout) if done.returncode == 0 else Timing.of([math.nan])
 
 
 def run_rx_paths(args):
     import rustworkx as rx
     R = rx_graph(weighted_graph(args.n_small, args.m_small, seed=1))
-    gc.collect()
-    t = time.perf_counter()
-    rx.all_pairs_dijkstra_shortest_paths(R, float)
-    print(time.perf_counter() - t)
+    print(measure(lambda: rx.all_pairs_dijkstra_shortest_paths(R, float)).text())
 
 
 def run_child(args):
-    """One measurement round; prints `name<TAB>library<TAB>seconds` lines."""
+    """One measurement run; prints `name<TAB>library<TAB>Timing.text()` lines."""
     import rustworkx as rx
 
-    def report(name, lib, seconds):
-        print(f"{name}\t{lib}\t{seconds:.6f}", flush=True)
+    def report(name, lib, timing):
+        print(f"{name}\t{lib}\t{timing.text()}", flush=True)
 
     # All sources of the smaller graph.
     G = weighted_graph(args.n_small, args.m_small, seed=1)
@@ -128,9 +121,9 @@ def run_child(args):
 
     # Same distances from every library (spot check on a few sources). The
     # rustworkx all-pairs run is timed once and reported for both rows.
-    t0 = time.perf_counter()
-    apl = rx.all_pairs_dijkstra_path_lengths(R, float)
-    t_rx = time.perf_counter() - t0
+    t_rx = measure(lambda: rx.all_pairs_dijkstra_path_lengths(R, float))
+    apl = t_rx.result
+    t_rx = t_rx._replace(result=None)
     for s in sample[:3]:
         order, dist = g.dijkstra_lengths(s, "weight")
         ref = nx.single_source_dijkstra_path_length(G, s, weight="weight")
@@ -190,7 +183,7 @@ def run_child(args):
     compare(f"dijkstra_tree_many all sources n={n}",
             [("tamsel", native_tree_many, 1), ("networkx* all_pairs_dijkstra", nx_tree_sample, scale),
              ("rustworkx all_pairs_paths", None, rx_all_paths_seconds(args))], args.repeat, report)
-    del G, g, R
+    G = g = R = None
     gc.collect()
 
     # One source of the large graph.
@@ -212,7 +205,7 @@ def run_child(args):
     compare(label + " bfs_lengths",
             [("tamsel", lambda: g.bfs_lengths(0, math.inf), 1),
              ("networkx", lambda: nx.single_source_shortest_path_length(G, 0), 1)], args.repeat, report)
-    del G, g, R
+    G = g = R = None
     gc.collect()
 
     # Every shortest path across a grid, corner to corner.
@@ -243,25 +236,27 @@ def run_child(args):
 
 def main(argv=None):
     p = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    p.add_argument("--quick", action="store_true", help="2*10^3/10^4 and 10^5/5*10^5 nodes/edges")
+    p.add_argument("--quick", action="store_true", help="10^3/5*10^3 and 5*10^4/2.5*10^5 nodes/edges")
     p.add_argument("--child", action="store_true", help=argparse.SUPPRESS)
     p.add_argument("--rx-paths", action="store_true", help=argparse.SUPPRESS)
     p.add_argument("--n-small", type=int)
     p.add_argument("--m-small", type=int)
     p.add_argument("--n-large", type=int)
     p.add_argument("--m-large", type=int)
-    p.add_argument("--nx-sources", type=int, default=20, help="NetworkX sources timed for the all-sources runs")
-    p.add_argument("--grid", type=int, help="side of the grid for all_shortest_paths (default 11, 8 with --quick)")
-    p.add_argument("--repeat", type=int, help="rounds per benchmark, best kept (default 3, 1 without --quick)")
+    p.add_argument("--nx-sources", type=int, help="NetworkX sources timed for the all-sources runs (default 20,"
+                   " 10 with --quick)")
+    p.add_argument("--grid", type=int, help="side of the grid for all_shortest_paths (default 11, 7 with --quick)")
+    p.add_argument("--repeat", type=int, help="rounds per benchmark, best kept (default 1, 2 with --quick)")
     args = p.parse_args(argv)
-    small = (2000, 10**4) if args.quick else (10**4, 5 * 10**4)
-    large = (10**5, 5 * 10**5) if args.quick else (10**6, 2 * 10**6)
+    small = (1000, 5000) if args.quick else (10**4, 5 * 10**4)
+    large = (5 * 10**4, 25 * 10**4) if args.quick else (10**6, 2 * 10**6)
     args.n_small = args.n_small or small[0]
     args.m_small = args.m_small or small[1]
     args.n_large = args.n_large or large[0]
     args.m_large = args.m_large or large[1]
-    args.repeat = args.repeat or (3 if args.quick else 1)
-    args.grid = args.grid or (8 if args.quick else 11)
+    args.repeat = args.repeat or (2 if args.quick else 1)
+    args.nx_sources = args.nx_sources or (10 if args.quick else 20)
+    args.grid = args.grid or (7 if args.quick else 11)
     if args.rx_paths:
         run_rx_paths(args)
         return
@@ -274,6 +269,7 @@ def main(argv=None):
                f"--grid={args.grid}"]
     print(__doc__.splitlines()[0])
     print("networkx* = timed on a sample of sources, scaled to all sources")
+    print(LEGEND)
     for title, env in (("one thread each", {"TAMSEL_NUM_THREADS": "1", "RAYON_NUM_THREADS": "1"}),
                        (f"default thread counts ({os.cpu_count()} logical processors)", {})):
         child_env = dict(os.environ)
@@ -284,15 +280,15 @@ def main(argv=None):
                              check=True, capture_output=True, text=True).stdout
         rows = {}
         for line in out.splitlines():
-            name, lib, seconds = line.split("\t")
-            rows.setdefault(name, {})[lib] = float(seconds)
+            name, lib, timing = line.split("\t")
+            rows.setdefault(name, {})[lib] = parse(timing)
         print(f"\n== {title} ==")
-        print(f"{'benchmark':66} {'library':30} {'seconds':>9} {'peer/tamsel':>12}")
+        print(f"{'benchmark':66} {'library':30} {head('seconds')} {'peer/tamsel':>12}")
         for name, libs in rows.items():
-            ours = libs["tamsel"]
-            for lib, seconds in libs.items():
-                ratio = "" if lib == "tamsel" else "not run" if seconds != seconds else f"{seconds / ours:.1f}x"
-                print(f"{name:66} {lib:30} {seconds:9.4f} {ratio:>12}")
+            ours = libs["tamsel"].min
+            for lib, t in libs.items():
+                ratio = "" if lib == "tamsel" else "not run" if t.min != t.min else f"{t.min / ours:.1f}x"
+                print(f"{name:66} {lib:30} {cell(t)} {ratio:>12}")
 
 
 if __name__ == "__main__":

@@ -2,9 +2,9 @@
 python-igraph and tamsel._core.
 
 Graphs are seeded sparse Erdos-Renyi (gnm) and Barabasi-Albert graphs of
-10^5 nodes (--quick) and also 10^6 nodes (full run), unweighted and, for
+10^4 nodes (--quick), or 10^5 and 10^6 nodes (full run), unweighted and, for
 Katz, with uniform random float weights. Every time is the best of a few
-runs in seconds; ratios are peer time / _core time (higher means _core is
+runs in seconds, beside how far the median run lies above it; ratios are peer time / _core time (higher means _core is
 faster). Conversion from NetworkX (build_graph) is timed on its own and
 excluded from the algorithm times.
 
@@ -37,7 +37,7 @@ os.environ.setdefault("OMP_NUM_THREADS", "1")
 import networkx as nx  # noqa: E402
 
 from tamsel import _core  # noqa: E402
-from bench_centrality import best_of  # noqa: E402
+from timing import LEGEND, cell, head, measure, parse  # noqa: E402
 
 try:
     import igraph as ig
@@ -45,14 +45,6 @@ except ImportError:  # the peer is optional
     ig = None
 
 COMPENSATED = sys.version_info >= (3, 12)
-
-
-def timed(fn):
-    """(result, seconds) of one run: NetworkX runs once, its answer checks ours."""
-    t = time.perf_counter()
-    result = fn()
-    return result, time.perf_counter() - t
-
 
 
 def make_graphs(sizes):
@@ -75,24 +67,16 @@ def convert(G):
     return _core.build_graph(nodes, index, G._adj, G.is_directed(), [("weight", 1)], G.is_multigraph())
 
 
-def cell(t):
-    return f"{'-':>10}" if t is None else f"{t:10.4f}"
-
-
 def ratio(a, b):
-    return f"{'-':>8}" if a is None or b is None else f"{a / b:8.1f}"
+    return f"{'-':>8}" if a is None or b is None else f"{a.min / b.min:8.1f}"
 
 
 WORKER = """
-import sys, time
+import sys
 from tamsel import _core
+from timing import measure
 g = _core._core_graph_from_bytes(open(sys.argv[1], "rb").read())
-best = float("inf")
-for _ in range(int(sys.argv[2])):
-    t = time.perf_counter()
-    g.triangle_counts()
-    best = min(best, time.perf_counter() - t)
-print(best)
+print(measure(g.triangle_counts, int(sys.argv[2])).text())
 """
 
 
@@ -102,23 +86,26 @@ def all_threads_time(g, repeat):
         f.write(g.__reduce__()[1][0])
         path = f.name
     try:
-        env = dict(os.environ, TAMSEL_NUM_THREADS=str(threads))
+        here = os.path.dirname(os.path.abspath(__file__))
+        env = dict(os.environ, TAMSEL_NUM_THREADS=str(threads),
+                   PYTHONPATH=os.pathsep.join([here, *filter(None, [os.environ.get("PYTHONPATH")])]))
         out = subprocess.run([sys.executable, "-c", WORKER, path, str(repeat)], env=env, capture_output=True,
                              text=True, check=True).stdout
     finally:
         os.unlink(path)
-    return float(out), threads
+    return parse(out), threads
 
 
 def triangles(name, G, g, repeat):
-    expected, nx_time = timed(lambda: nx.triangles(G))
+    nx_time = measure(lambda: nx.triangles(G))
+    expected = nx_time.result
     got = g.triangle_counts()
     assert [t // 2 for t, _, _ in got] == [expected[v] for v in G], "counts differ from NetworkX"
     ig_time = None
     if ig is not None:
         I = ig.Graph(n=len(G), edges=list(G.edges()))
-        ig_time = best_of(lambda: I.transitivity_local_undirected(mode="zero"), repeat)
-    core = best_of(lambda: g.triangle_counts(), repeat)
+        ig_time = measure(lambda: I.transitivity_local_undirected(mode="zero"), repeat)
+    core = measure(lambda: g.triangle_counts(), repeat)
     core_all, threads = all_threads_time(g, repeat)
     print(f"{'triangle_counts':16} {name:10} {cell(nx_time)} {cell(ig_time)} {cell(core)} {cell(core_all)}"
           f" {ratio(nx_time, core)} {ratio(ig_time, core)} {ratio(ig_time, core_all)}   ({threads} threads)",
@@ -128,11 +115,12 @@ def triangles(name, G, g, repeat):
 def katz(name, G, g, repeat, weight):
     alpha = 0.01
     n = len(G)
-    expected, nx_time = timed(lambda: nx.katz_centrality(G, alpha=alpha, normalized=False, weight=weight))
+    nx_time = measure(lambda: nx.katz_centrality(G, alpha=alpha, normalized=False, weight=weight))
+    expected = nx_time.result
     order = list(range(n))
     call = lambda: g.katz(order, alpha, 1.0, weight, 1000, 1e-6, COMPENSATED)
     assert call() == [expected[v] for v in G], "scores differ from NetworkX"
-    core = best_of(call, repeat)
+    core = measure(call, repeat)
     label = "katz" + (" (weighted)" if weight else "")
     print(f"{label:16} {name:10} {cell(nx_time)} {cell(None)} {cell(core)} {cell(None)}"
           f" {ratio(nx_time, core)} {ratio(None, core)} {ratio(None, None)}", flush=True)
@@ -142,10 +130,11 @@ def eigenvector(name, G, g, repeat):
     n = len(G)
     order = list(range(n))
     x0 = [1 / n] * n
-    expected, nx_time = timed(lambda: nx.eigenvector_centrality(G, max_iter=1000))
+    nx_time = measure(lambda: nx.eigenvector_centrality(G, max_iter=1000))
+    expected = nx_time.result
     call = lambda: g.eigenvector(order, x0, None, 1000, 1e-6, math.hypot, COMPENSATED)
     assert call() == [expected[v] for v in G], "scores differ from NetworkX"
-    core = best_of(call, repeat)
+    core = measure(call, repeat)
 
     inside = [0.0, 0]
 
@@ -160,8 +149,8 @@ def eigenvector(name, G, g, repeat):
     iterations = inside[1]
     # Katz with as many iterations (it cannot converge with tol 0) does the
     # same row walk, elementwise step and error sum without Python.
-    arithmetic = best_of(lambda: g.katz(order, 0.01, 1.0, None, iterations, 0.0, COMPENSATED), repeat)
-    rest = core - inside[0] - arithmetic
+    arithmetic = measure(lambda: g.katz(order, 0.01, 1.0, None, iterations, 0.0, COMPENSATED), repeat).min
+    rest = core.min - inside[0] - arithmetic
     print(f"{'eigenvector':16} {name:10} {cell(nx_time)} {cell(None)} {cell(core)} {cell(None)}"
           f" {ratio(nx_time, core)} {ratio(None, core)} {ratio(None, None)}", flush=True)
     print(f"{'':16} {'':10}   {iterations} iterations: hypot {inside[0]:.4f} s, native arithmetic ~{arithmetic:.4f} s,"
@@ -170,18 +159,18 @@ def eigenvector(name, G, g, repeat):
 
 def main(argv=None):
     p = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    p.add_argument("--quick", action="store_true", help="graphs of 10^5 nodes only")
+    p.add_argument("--quick", action="store_true", help="graphs of 10^4 nodes only")
     args = p.parse_args(argv)
-    sizes = [10**5] if args.quick else [10**5, 10**6]
+    sizes = [10**4] if args.quick else [10**5, 10**6]
     repeat = 3 if args.quick else 5
-    print(f"machine: {os.cpu_count()} logical processors; _core here with 1 worker thread")
-    head = (f"{'algorithm':16} {'graph':10} {'NetworkX':>10} {'igraph':>10} {'_core(1)':>10} {'_core(all)':>10}"
-            f" {'NX/core':>8} {'ig/core':>8} {'ig/all':>8}")
+    print(f"machine: {os.cpu_count()} logical processors; _core here with 1 worker thread; {LEGEND}")
+    titles = (f"{'algorithm':16} {'graph':10} {head('NetworkX')} {head('igraph')} {head('_core(1)')}"
+              f" {head('_core(all)')} {'NX/core':>8} {'ig/core':>8} {'ig/all':>8}")
     for name, G in make_graphs(sizes):
-        t = time.perf_counter()
-        g = convert(G)
-        print(f"\n{name}: {len(G)} nodes, {G.number_of_edges()} edges; build_graph {time.perf_counter() - t:.3f} s")
-        print(head)
+        conv = measure(lambda: convert(G))
+        g = conv.result
+        print(f"\n{name}: {len(G)} nodes, {G.number_of_edges()} edges; build_graph {conv.min:.3f} s")
+        print(titles)
         triangles(name, G, g, repeat)
         katz(name, G, g, repeat, None)
         eigenvector(name, G, g, repeat)

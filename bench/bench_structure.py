@@ -2,8 +2,9 @@
 python-igraph and tamsel._core.
 
 Graphs are seeded sparse Erdos-Renyi (gnm, 5 edges per node) and Barabasi-Albert (3 edges per new node) graphs
-at 10^5 and 10^6 nodes (10^5 only with --quick), with uniform random float weights. Every time is the best of a
-few runs in seconds (NetworkX one run); ratios are peer time / _core time (higher means _core is faster).
+at 10^5 and 10^6 nodes (10^4 only with --quick), with uniform random float weights. Every time is the best of a
+few runs in seconds (NetworkX one run), beside how far the median run lies above it; ratios are peer time /
+_core time of the best runs (higher means _core is faster).
 Conversion is timed on its own and excluded, and so is the visiting order of label propagation (NetworkX's
 colour groups, which a Python layer builds from greedy_color). The peers run the same algorithm where they have
 it: rustworkx core_number, is_bipartite, graph_greedy_color (largest first) and minimum_spanning_edges (its
@@ -14,11 +15,11 @@ quickly; the BA tree row (one edge per new node) is bipartite and walks the whol
 
 import argparse
 import os
-import time
 
 import networkx as nx
 
-from bench_centrality import Table, add_weights, best_of, convert, ig, rx
+from bench_centrality import Table, add_weights, convert, ig, rx
+from timing import measure
 
 
 def make_graphs(sizes):
@@ -38,13 +39,12 @@ def visit_order(G, index):
 def run(graphs, repeat):
     table = Table("structure (conversion and the label propagation order excluded)")
     for name, G in graphs:
-        t = time.perf_counter()
-        g = convert(G)
-        conv = time.perf_counter() - t
+        conv = measure(lambda: convert(G))
+        g = conv.result
         index = {v: i for i, v in enumerate(G)}
         R = rx.networkx_converter(G, keep_attributes=True) if rx else None
         I = ig.Graph.from_networkx(G) if ig else None
-        print(f"{name}: {len(G)} nodes, {G.number_of_edges()} edges, build_graph {conv:.3f} s", flush=True)
+        print(f"{name}: {len(G)} nodes, {G.number_of_edges()} edges, build_graph {conv.min:.3f} s", flush=True)
         order = visit_order(G, index)
         weight_fn = lambda e: e["weight"]  # noqa: E731
         # (row, NetworkX, rustworkx, igraph, _core); None where a peer lacks the algorithm.
@@ -68,17 +68,17 @@ def run(graphs, repeat):
         for label, nx_call, rx_call, ig_call, core_call in rows:
             peers = {}
             if rx_call:
-                peers["rustworkx"] = best_of(rx_call, repeat)
+                peers["rustworkx"] = measure(rx_call, repeat)
             if ig_call:
-                peers["igraph"] = best_of(ig_call, repeat)
-            table.row(label, name, best_of(nx_call, 1), peers, best_of(core_call, repeat))
+                peers["igraph"] = measure(ig_call, repeat)
+            table.row(label, name, measure(nx_call), peers, measure(core_call, repeat))
 
 
 def main(argv=None):
     p = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    p.add_argument("--quick", action="store_true", help="graphs of 10^5 nodes only")
+    p.add_argument("--quick", action="store_true", help="graphs of 10^4 nodes only")
     args = p.parse_args(argv)
-    sizes = [10**5] if args.quick else [10**5, 10**6]
+    sizes = [10**4] if args.quick else [10**5, 10**6]
     print(f"_core runs these on the calling thread; {os.cpu_count()} logical processors")
     run(make_graphs(sizes), 2 if args.quick else 3)
 

@@ -11,8 +11,8 @@ Prints seconds and ratios measured in one run (conversion not timed):
 - bidirectional_dijkstra between opposite corners of a weighted grid
   (default 1000 x 1000) vs NetworkX's bidirectional_dijkstra.
 
-The methods run on the calling thread (no pool). --quick uses 10^5 nodes and
-a 300 x 300 grid.
+The methods run on the calling thread (no pool). --quick uses 5*10^4 nodes and
+a 200 x 200 grid.
 """
 
 import argparse
@@ -26,9 +26,10 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 
 import networkx as nx
+
+from timing import LEGEND, Timing, cell, head, measure
 
 ROOT = pathlib.Path(__file__).resolve().parents[1]
 
@@ -61,19 +62,6 @@ def convert(G):
     return _core.build_graph(nodes, index, G._adj, G.is_directed(), [("weight", 1)], False), nodes, index
 
 
-def best(fn, repeat):
-    """The best of `repeat` timings of fn(); its result is dropped after the
-    clock stops."""
-    t = math.inf
-    for _ in range(repeat):
-        gc.collect()
-        start = time.perf_counter()
-        result = fn()
-        t = min(t, time.perf_counter() - start)
-        del result
-    return t
-
-
 def bare_program():
     """The path of bench/cpp/bare_traversal, built on first use, or None."""
     cmake = shutil.which("cmake")
@@ -95,37 +83,39 @@ def bare_program():
 
 
 def bare_times(program, g, mode, args):
-    """Kernel name -> best seconds of the C++ program on the rows of g."""
+    """Kernel name -> Timing of the C++ program on the rows of g (it prints
+    the best of its rounds only)."""
     with tempfile.TemporaryDirectory() as tmp:
         path = os.path.join(tmp, "graph.tms")
         with open(path, "wb") as f:
             f.write(g.__reduce__()[1][0])
         out = subprocess.run([str(program), mode, path, *map(str, args)], check=True, capture_output=True, text=True,
                              env=dict(os.environ, TAMSEL_NUM_THREADS="1")).stdout
-    return {name: float(sec) for name, sec in (line.split("\t") for line in out.splitlines())}
+    return {name: Timing.of([float(sec)]) for name, sec in (line.split("\t") for line in out.splitlines())}
 
 
 def list_cost(lists, repeat):
     """Seconds to make Python lists of these u32 values from native arrays."""
     arrays = [array.array("I", values) for values in lists]
-    return best(lambda: [a.tolist() for a in arrays], repeat)
+    return measure(lambda: [a.tolist() for a in arrays], repeat)
 
 
 def row(name, lib, seconds, ref=None):
-    ratio = "" if ref is None else f"{ref / seconds:8.1f}x"
-    print(f"{name:<48} {lib:<28} {seconds:10.4f} s {ratio}", flush=True)
+    ratio = "" if ref is None else f"{ref.min / seconds.min:8.1f}x"
+    print(f"{name:<48} {lib:<28} {cell(seconds)} {ratio}", flush=True)
 
 
 def main(argv=None):
     p = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    p.add_argument("--quick", action="store_true", help="10^5 nodes and a 300 x 300 grid")
+    p.add_argument("--quick", action="store_true", help="5*10^4 nodes and a 200 x 200 grid")
     p.add_argument("--repeat", type=int, default=3, help="rounds per measurement, best kept")
     args = p.parse_args(argv)
-    n, m = (10**5, 5 * 10**5) if args.quick else (10**6, 2 * 10**6)
-    side = 300 if args.quick else 1000
+    n, m = (5 * 10**4, 25 * 10**4) if args.quick else (10**6, 2 * 10**6)
+    side = 200 if args.quick else 1000
     print(__doc__.splitlines()[0])
     print(f"machine: {os.cpu_count()} logical processors; every search below runs on one thread")
-    print(f"{'':<48} {'library':<28} {'time':>12}  ratio (NetworkX / library)")
+    print(LEGEND)
+    print(f"{'':<48} {'library':<28} {head('seconds')} ratio (NetworkX / library)")
     program = bare_program()
 
     G = random_graph(n, m, seed=1)
@@ -150,16 +140,16 @@ def main(argv=None):
          "nx.bfs_predecessors", [order, tparents]),
     ]
     for name, native, reference, ref_name, lists in cases:
-        t_nx = best(reference, 1 if not args.quick else args.repeat)
-        t_native = best(native, args.repeat)
+        t_nx = measure(reference, 1 if not args.quick else args.repeat)
+        t_native = measure(native, args.repeat)
         row(f"{label} {name}", ref_name, t_nx)
         row(f"{label} {name}", "tamsel", t_native, t_nx)
         if name in bare:
             t_lists = list_cost(lists, args.repeat)
-            floor = bare[name] + t_lists
+            floor = bare[name].min + t_lists.min
             row(f"{label} {name}", "bare C++ search", bare[name])
             row(f"{label} {name}", "Python lists alone", t_lists)
-            print(f"{'':<48} tamsel / (bare + lists) = {t_native / floor:.3f}", flush=True)
+            print(f"{'':<48} tamsel / (bare + lists) = {t_native.min / floor:.3f}", flush=True)
     del G, g, parents, children, dparents, dchildren, order, tparents
     gc.collect()
 
@@ -170,9 +160,9 @@ def main(argv=None):
     d_nx, path_nx = nx.bidirectional_dijkstra(G, (0, 0), (side - 1, side - 1), weight="weight")
     assert d == d_nx and [nodes[i] for i in path] == path_nx
     label = f"grid {side}x{side} corner to corner"
-    t_nx = best(lambda: nx.bidirectional_dijkstra(G, (0, 0), (side - 1, side - 1), weight="weight"),
+    t_nx = measure(lambda: nx.bidirectional_dijkstra(G, (0, 0), (side - 1, side - 1), weight="weight"),
                 1 if not args.quick else args.repeat)
-    t_native = best(lambda: g.bidirectional_dijkstra(s, t, "weight"), args.repeat)
+    t_native = measure(lambda: g.bidirectional_dijkstra(s, t, "weight"), args.repeat)
     row(f"{label} bidirectional_dijkstra", "nx.bidirectional_dijkstra", t_nx)
     row(f"{label} bidirectional_dijkstra", "tamsel", t_native, t_nx)
     if program:

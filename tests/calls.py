@@ -328,7 +328,9 @@ ENTRIES = [
     Entry("CoreGraph.betweenness", [
         P("weight", WEIGHT.opt(), "weight"), P("endpoints", FLAG, True), P("sources", POSITIONS.opt(), [0, 2, 2]),
     ]),
-    Entry("CoreGraph.edge_betweenness", [P("weight", WEIGHT.opt(), "weight"), P("sources", POSITIONS.opt(), [4, 0, 4])]),
+    Entry("CoreGraph.edge_betweenness", [
+        P("weight", WEIGHT.opt(), "weight"), P("sources", POSITIONS.opt(), [4, 0, 4]),
+    ]),
     Entry("CoreGraph.closeness", [
         P("distance", WEIGHT.opt(), From(_backward_weight)), P("wf_improved", FLAG, False),
         P("sources", POSITIONS.opt(), [5, 1, 5]),

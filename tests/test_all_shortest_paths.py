@@ -60,9 +60,9 @@ def native_walk(g, nodes, s, t, weight, skip_ends_pass=True):
 def test_paths_match_networkx(name, G, weight):
     try:
         g, nodes, index = convert(G)
-    except NotImplementedError:
-        assert G.is_multigraph() and weight is not None  # None among parallel edges
-        return
+    except NotImplementedError as e:
+        assert G.is_multigraph() and weight is not None, e  # None among parallel edges
+        pytest.skip(f"refused by the converter: {e}")
     targets = list(G)[::3]
     for s in list(G)[:3]:
         for t in targets:
@@ -240,7 +240,8 @@ def test_second_call_while_running_is_refused(inside):
 @pytest.mark.parametrize("call,exc,message,note", [
     (lambda g: g.all_shortest_paths(5, 0), IndexError, "node index out of range", None),
     (lambda g: g.all_shortest_paths(0, 5, "nope"), IndexError, "node index out of range", None),
-    (lambda g: g.all_shortest_paths(0, 4, "nope"), NotImplementedError, 'edge attribute "nope" was not converted', None),
+    (lambda g: g.all_shortest_paths(0, 4, "nope"), NotImplementedError,
+     'edge attribute "nope" was not converted', None),
     (lambda g: g.all_shortest_paths(0, 4, None, 1), TypeError, None, "skip_ends_pass"),
     (lambda g: g.all_shortest_paths(0, -1), OverflowError, None, "target"),
 ])

@@ -3,7 +3,6 @@ against NetworkX's bidirectional_shortest_path and bidirectional_dijkstra:
 the same path, the same distance bit for bit, no path and contradictions in
 the same cases, directed graphs walked backwards in G._pred's order."""
 
-import math
 import random
 
 import networkx as nx
@@ -182,7 +181,8 @@ def test_far_nodes_of_a_grid():
     (lambda g: g.bidirectional_bfs(0, -1), OverflowError, None, "target"),
     (lambda g: g.bidirectional_dijkstra(0, 2**32), IndexError, "node index out of range", None),
     (lambda g: g.bidirectional_dijkstra(0, 1, 5), TypeError, "'int' object is not an instance of 'str'", "weight"),
-    (lambda g: g.bidirectional_dijkstra(0, 1, "zz"), NotImplementedError, 'edge attribute "zz" was not converted', None),
+    (lambda g: g.bidirectional_dijkstra(0, 1, "zz"), NotImplementedError,
+     'edge attribute "zz" was not converted', None),
     (lambda g: g.bidirectional_dijkstra(0), TypeError,
      "CoreGraph.bidirectional_dijkstra() missing 1 required positional argument: 'target'", None),
 ])

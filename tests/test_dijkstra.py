@@ -74,12 +74,13 @@ def sources_of(G):
 
 
 def converted(G, weight):
+    """The converted graph; skips the case where the converter refuses it."""
     try:
         return convert(G)
-    except NotImplementedError:
+    except NotImplementedError as e:
         # None among parallel edges of a multigraph: the caller falls back.
-        assert G.is_multigraph() and weight is not None
-        return None
+        assert G.is_multigraph() and weight is not None, e
+        pytest.skip(f"refused by the converter: {e}")
 
 
 CASES = list(weighted_cases())
@@ -88,8 +89,6 @@ CASES = list(weighted_cases())
 @pytest.mark.parametrize("name,G,weight", CASES, ids=[c[0] for c in CASES])
 def test_single_source_matches_networkx(name, G, weight):
     conv = converted(G, weight)
-    if conv is None:
-        return
     g, nodes, index = conv
     for s in sources_of(G):
         for cutoff in CUTOFFS:
@@ -100,8 +99,6 @@ def test_single_source_matches_networkx(name, G, weight):
 @pytest.mark.parametrize("name,G,weight", CASES, ids=[c[0] for c in CASES])
 def test_many_sources_match_single_runs(name, G, weight):
     conv = converted(G, weight)
-    if conv is None:
-        return
     g, nodes, index = conv
     sources = [index[s] for s in sources_of(G)]
     sources = sources + sources[:2]  # repeated sources give equal entries
@@ -119,8 +116,6 @@ def test_many_sources_match_single_runs(name, G, weight):
 @pytest.mark.parametrize("name,G,weight", CASES, ids=[c[0] for c in CASES])
 def test_stats_match_networkx_sums(name, G, weight):
     conv = converted(G, weight)
-    if conv is None:
-        return
     g, nodes, index = conv
     if weight is None:
         # dijkstra_stats always names a column: unit weights come from a
@@ -220,8 +215,10 @@ def test_empty_graph_and_empty_sources():
     (lambda g: g.dijkstra_stats(None), TypeError, "'None' is not an instance of 'str'", "weight"),
     (lambda g: g.dijkstra_stats("weight", [9]), IndexError, "node index out of range", None),
     (lambda g: g.dijkstra_stats("nope", [9]), NotImplementedError, 'edge attribute "nope" was not converted', None),
-    (lambda g: g.dijkstra_stats(), TypeError, "CoreGraph.dijkstra_stats() missing 1 required positional argument: 'weight'", None),
-    (lambda g: g.dijkstra_lengths(0, cutof=1), TypeError, "CoreGraph.dijkstra_lengths() got an unexpected keyword argument 'cutof'", None),
+    (lambda g: g.dijkstra_stats(), TypeError,
+     "CoreGraph.dijkstra_stats() missing 1 required positional argument: 'weight'", None),
+    (lambda g: g.dijkstra_lengths(0, cutof=1), TypeError,
+     "CoreGraph.dijkstra_lengths() got an unexpected keyword argument 'cutof'", None),
 ])
 def test_argument_errors(call, exc, message, note):
     g, _, _ = convert(nx.path_graph(5))

@@ -21,13 +21,13 @@ CASES = list(weighted_corpus(KINDS, seed_offset=3))
 
 
 def converted(G, weight):
-    """(g, nodes, index) with the exact predecessor order loaded, or None
-    where the converter refuses the graph (None among parallel edges)."""
+    """(g, nodes, index) with the exact predecessor order loaded; skips the
+    case where the converter refuses the graph (None among parallel edges)."""
     try:
         g, nodes, index = convert(G)
-    except NotImplementedError:
-        assert G.is_multigraph() and weight is not None
-        return None
+    except NotImplementedError as e:
+        assert G.is_multigraph() and weight is not None, e
+        pytest.skip(f"refused by the converter: {e}")
     if G.is_directed():
         g.load_exact_pred(nodes, index, G._pred, [("weight", 1)], G.is_multigraph())
     return g, nodes, index
@@ -77,8 +77,6 @@ def same(a, b):
 @pytest.mark.parametrize("name,G,weight", CASES, ids=[c[0] for c in CASES])
 def test_tree_matches_networkx(name, G, weight):
     conv = converted(G, weight)
-    if conv is None:
-        return
     g, nodes, index = conv
     # A directed graph searched backwards is NetworkX's search on the
     # reverse view, whose rows are G._pred in its own order.
@@ -94,8 +92,6 @@ def test_tree_matches_networkx(name, G, weight):
 @pytest.mark.parametrize("name,G,weight", CASES, ids=[c[0] for c in CASES])
 def test_targets_and_paths_match_networkx(name, G, weight):
     conv = converted(G, weight)
-    if conv is None:
-        return
     g, nodes, index = conv
     targets = list(G)[::3]
     for s in sources_of(G)[:3]:
@@ -126,8 +122,6 @@ def test_targets_and_paths_match_networkx(name, G, weight):
 @pytest.mark.parametrize("name,G,weight", CASES[::3], ids=[c[0] for c in CASES[::3]])
 def test_many_sources_match_all_pairs_dijkstra(name, G, weight):
     conv = converted(G, weight)
-    if conv is None:
-        return
     g, nodes, index = conv
     for cutoff in (None, 2.5):
         many = g.dijkstra_tree_many(list(range(len(G))), weight, cutoff)
