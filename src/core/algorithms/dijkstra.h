@@ -34,11 +34,21 @@ struct Lengths {
   Vec<double> dist;  // dist[i] is the distance of order[i]
 };
 
-// A reusable single-source search state for graphs of n nodes. One thread
-// uses a state at a time; any number of states may search one graph at once.
+// A reusable single-source search state. One thread uses a state at a time;
+// any number of states may search one graph at once. A state serves graphs
+// of any size: its arrays grow to the largest one searched and a run resets
+// only what the previous run touched.
 struct DijkstraState {
-  // n zeros / clear flags and empty lists: the only allocation of size n.
+  DijkstraState() = default;
+  // Arrays for n nodes up front: the only allocation of size n.
   explicit DijkstraState(std::uint64_t n);
+
+  // Clears the marks of the previous run (whichever way it ended), empties
+  // the lists and heaps and grows the arrays (parent too with `parents`) to
+  // at least n entries; then every mark below n is clear and `n` is n. run
+  // and run_tree start with it; searches of their own over these arrays
+  // (which keep `touched` as the list of marked nodes) call it directly.
+  void reset(std::uint64_t n, bool parents);
 
   // One search from `source` over the rows of `csr`. `weights` is absent
   // (every slot costs 1.0) or one value per slot of csr; a NaN weight hides
@@ -48,7 +58,7 @@ struct DijkstraState {
   // value NegativeCycle when it stopped on a contradiction (order and dist
   // are then partial). The next run starts clean either way, resetting only
   // what this run touched. Preconditions (internal failure otherwise):
-  // source < n, csr has n rows with targets below n, the weight slice covers
+  // source below the rows of csr, targets below its row count, the weight slice covers
   // every slot.
   [[nodiscard]] std::optional<NegativeCycle> run(const graph::Csr& csr,
                                                  std::optional<std::span<const double>> weights,
@@ -60,8 +70,8 @@ struct DijkstraState {
   // (NO_PARENT for the source) for every v of `touched`, and `touched` is
   // the first-seen order. With a target, the search ends as soon as the
   // target is settled (its row is not scanned); a target that is never
-  // settled (also one at or beyond n) changes nothing. parent is allocated
-  // on the first tree run; the slots of nodes outside `touched` are stale.
+  // settled (also one at or beyond n) changes nothing. The parent slots of
+  // nodes outside `touched` are stale.
   [[nodiscard]] std::optional<NegativeCycle> run_tree(const graph::Csr& csr,
                                                       std::optional<std::span<const double>> weights,
                                                       std::uint32_t source, std::optional<double> cutoff,
@@ -70,12 +80,13 @@ struct DijkstraState {
   // The settled nodes of the last run and their distances.
   Lengths lengths() const;
 
-  std::uint64_t n;
+  std::uint64_t n = 0;  // nodes of the graph being searched (the last reset)
   // Best distance so far of a seen node; once the node is settled, its final
   // distance (the first entry popped for a node always carries the latest
   // tentative distance, so one array serves both).
   Vec<double> dist;
-  // Per node: 0 not seen, SEEN (has a tentative distance), SETTLED.
+  // Per node: 0 not seen, SEEN (has a tentative distance), SETTLED; at
+  // least n entries, only those of `touched` nonzero.
   Vec<std::uint8_t> mark;
   Vec<std::uint32_t> order;    // settled nodes in settling order
   Vec<std::uint32_t> touched;  // nodes marked by the last run, in marking order
