@@ -158,11 +158,16 @@ def short_queries(n, m, repeat):
         for method, native, reference, ref_name in cases:
             name = f"random n={n} m={m} {label} {method}"
             t_nx = per_call(reference, 200, repeat)
-            row(name, ref_name, t_nx)
-            row(name, "tamsel", per_call(native, 2000, repeat), t_nx)
+            row_us(name, ref_name, t_nx)
+            row_us(name, "tamsel", per_call(native, 2000, repeat), t_nx)
             if ig is not None and method == "bidirectional_bfs":
-                row(name, "igraph get_shortest_path", per_call(lambda: ig.get_shortest_path(s, t), 2000, repeat),
-                    t_nx)
+                row_us(name, "igraph get_shortest_path", per_call(lambda: ig.get_shortest_path(s, t), 200, repeat),
+                       t_nx)
+
+
+def row_us(name, lib, seconds, ref=None):
+    ratio = "" if ref is None else f"{ref / seconds:8.1f}x"
+    print(f"{name:<64} {lib:<32} {seconds * 1e6:10.2f} us {ratio}", flush=True)
 
 
 def row(name, lib, seconds, ref=None):

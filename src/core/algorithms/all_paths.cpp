@@ -160,9 +160,9 @@ Result<std::optional<AllPaths>> all_shortest_paths(const graph::Csr& csr, std::u
   s.reset(n, true);
   if (weights) {
     // At most one push per slot, plus the source.
-    auto r = csr.num_slots() < std::numeric_limits<std::uint32_t>::max()
-                 ? dijkstra_predecessors(csr, n, *weights, source, s, s.heap, log, live_from)
-                 : dijkstra_predecessors(csr, n, *weights, source, s, s.wide_heap, log, live_from);
+    auto r = traversal::with_push_counter(csr.num_slots(), [&]<class Count>(Count) {
+      return dijkstra_predecessors(csr, n, *weights, source, s, s.heaps.heap<Count>(), log, live_from);
+    });
     if (!r.ok()) return std::move(r).error();
   } else {
     bfs_predecessors(csr, n, source, s, log);

@@ -91,8 +91,8 @@ std::optional<Vec<std::uint32_t>> bidirectional_bfs(const graph::Csr& out, const
 
 namespace {
 
-constexpr std::uint8_t SEEN = 1;       // has a tentative distance in this direction
-constexpr std::uint8_t FINALIZED = 2;  // popped in this direction
+constexpr std::uint8_t SEEN = traversal::DijkstraState::SEEN;           // has a tentative distance in this direction
+constexpr std::uint8_t FINALIZED = traversal::DijkstraState::SETTLED;  // popped in this direction
 
 // The state of one direction, over the arrays of one Dijkstra state: mark
 // (SEEN or FINALIZED), dist and parent of the nodes in `touched`. A node's
@@ -166,15 +166,10 @@ Result<std::optional<WeightedPath>> search(Side (&side)[2], Heap& forward_heap, 
         if (cost != cost) continue;  // hidden edge (weight None)
       }
       const double vw = cost + d;
-      const std::uint8_t m = s.mark[w];
-      if (m == FINALIZED) {
-        if (s.dist[w] > vw) return value_error("Contradictory paths found: negative weights?");
-        continue;
-      }
-      if (m == SEEN && !(s.dist[w] > vw)) continue;  // the first offer of an equal distance stands
-      if (m == 0) s.touched->push_back(w);
-      s.mark[w] = SEEN;
-      s.dist[w] = vw;
+      // The engine's rule (the first offer of an equal distance stands).
+      const traversal::Offer o = traversal::offer(s.mark, s.dist, *s.touched, w, vw);
+      if (o == traversal::Offer::Kept) continue;
+      if (o == traversal::Offer::Contradiction) return value_error("Contradictory paths found: negative weights?");
       heap[dir]->push(traversal::HeapKey{vw, counter++}, w);
       s.parent[w] = v;
       if (other.mark[w] != 0) {
@@ -222,9 +217,9 @@ Result<std::optional<WeightedPath>> bidirectional_dijkstra(const graph::Csr& out
   }
   // Every push takes the next counter value: at most one per slot of either
   // rows plus the two starts.
-  if (out.num_slots() + back.num_slots() + 2 < std::numeric_limits<std::uint32_t>::max())
-    return search(side, states[0]->heap, states[1]->heap, n, source, target);
-  return search(side, states[0]->wide_heap, states[1]->wide_heap, n, source, target);
+  return traversal::with_push_counter(out.num_slots() + back.num_slots() + 2, [&]<class Count>(Count) {
+    return search(side, states[0]->heaps.heap<Count>(), states[1]->heaps.heap<Count>(), n, source, target);
+  });
 }
 
 }  // namespace tamsel::algorithms::paths

@@ -14,8 +14,7 @@ void DijkstraState::reset(std::uint64_t nodes, bool parents) {
   clear_marks(mark, touched);
   touched.clear();
   order.clear();
-  heap.clear();
-  wide_heap.clear();
+  heaps.clear();
   n = nodes;
   if (mark.size() < n) {
     mark.resize(static_cast<std::size_t>(n), 0);
@@ -78,22 +77,11 @@ std::optional<NegativeCycle> search(DijkstraState& s, Heap& heap, const graph::C
         vu = d + cost;
         if (CUTOFF && vu > cutoff) continue;
       }
-      const std::uint8_t m = mark[v];
-      if (m == SETTLED) {
-        if (dist[v] > vu) return NegativeCycle{};  // an equal distance is fine
-      } else if (m == SEEN) {
-        if (dist[v] > vu) {
-          dist[v] = vu;
-          if constexpr (TREE) parent[v] = u;
-          heap.push(HeapKey{vu, ++counter}, v);
-        }
-      } else {
-        mark[v] = SEEN;
-        s.touched.push_back(v);
-        dist[v] = vu;
-        if constexpr (TREE) parent[v] = u;
-        heap.push(HeapKey{vu, ++counter}, v);
-      }
+      const Offer o = offer(mark, dist, s.touched, v, vu);
+      if (o == Offer::Kept) continue;
+      if (o == Offer::Contradiction) return NegativeCycle{};  // an equal distance is fine
+      if constexpr (TREE) parent[v] = u;
+      heap.push(HeapKey{vu, ++counter}, v);
     }
   }
   return std::nullopt;
@@ -122,8 +110,10 @@ std::optional<NegativeCycle> start(DijkstraState& s, const graph::Csr& csr, std:
   TAMSEL_CHECK(source < csr.num_rows(), "Dijkstra: source out of range");
   TAMSEL_CHECK(!weights || weights->size() >= csr.num_slots(), "Dijkstra: weight column shorter than the rows");
   s.reset(csr.num_rows(), TREE);
-  if (csr.num_slots() < UINT32_MAX) return dispatch<TREE>(s, s.heap, csr, weights, source, cutoff, target);
-  return dispatch<TREE>(s, s.wide_heap, csr, weights, source, cutoff, target);
+  // At most one push per slot, plus the source.
+  return with_push_counter(csr.num_slots(), [&]<class Count>(Count) {
+    return dispatch<TREE>(s, s.heaps.heap<Count>(), csr, weights, source, cutoff, target);
+  });
 }
 
 }  // namespace
@@ -142,15 +132,15 @@ std::optional<NegativeCycle> DijkstraState::run_tree(const graph::Csr& csr,
   return start<true>(*this, csr, weights, source, cutoff, target.value_or(UINT64_MAX));
 }
 
-Lengths DijkstraState::lengths() const {
-  Lengths out;
+DijkstraLengths DijkstraState::lengths() const {
+  DijkstraLengths out;
   out.order.assign(order.begin(), order.end());
   out.dist.resize(order.size());
   for (std::size_t i = 0; i < order.size(); ++i) out.dist[i] = dist[order[i]];
   return out;
 }
 
-Result<Lengths> dijkstra_lengths(const graph::Csr& csr, std::uint64_t n,
+Result<DijkstraLengths> dijkstra_lengths(const graph::Csr& csr, std::uint64_t n,
                                  std::optional<std::span<const double>> weights, std::uint32_t source,
                                  std::optional<double> cutoff) {
   TAMSEL_CHECK(csr.num_rows() == n, "Dijkstra: row count differs from the node count");

@@ -1,11 +1,17 @@
-// The single-source Dijkstra engine every weighted distance computation uses
+// The single-source Dijkstra engine of NetworkX's _dijkstra_multisource
 // (its heap is in heap.h): the contradiction error NegativeCycle, and
-// DijkstraState, a search state reused for many sources.
-// It reproduces NetworkX's _dijkstra_multisource for one source: settling
-// order, distances, cutoff, skipped None-weight (NaN) edges and the
-// "Contradictory paths found" check; run_tree also records parents and the
-// first-seen order and stops at a target. Runs without the interpreter lock;
-// pure C++: no Python here.
+// DijkstraState, a search state reused for many sources. Dijkstra lengths,
+// trees and paths, the many-source distances, weighted closeness and
+// harmonic centrality run it; the bidirectional search follows the same
+// relaxation rule over two of its states. Searches with other rules keep
+// loops of their own: Brandes' passes and all shortest paths (NetworkX's
+// equal-distance predecessors) and rustworkx's search (strictly smaller
+// pushes only).
+// It reproduces _dijkstra_multisource for one source: settling order,
+// distances, cutoff, skipped None-weight (NaN) edges and the "Contradictory
+// paths found" check; run_tree also records parents and the first-seen order
+// and stops at a target. Runs without the interpreter lock; pure C++: no
+// Python here.
 #pragma once
 
 #include <cstdint>
@@ -29,7 +35,7 @@ struct NegativeCycle {};
 inline ErrorValue negative_cycle_error() { return ErrorValue{ErrorKind::NegativeCycle, {}}; }
 
 // Settled nodes in settling order (the source first) and their distances.
-struct Lengths {
+struct DijkstraLengths {
   Vec<std::uint32_t> order;
   Vec<double> dist;  // dist[i] is the distance of order[i]
 };
@@ -78,7 +84,7 @@ struct DijkstraState {
                                                       std::optional<std::uint64_t> target);
 
   // The settled nodes of the last run and their distances.
-  Lengths lengths() const;
+  DijkstraLengths lengths() const;
 
   std::uint64_t n = 0;  // nodes of the graph being searched (the last reset)
   // Best distance so far of a seen node; once the node is settled, its final
@@ -91,16 +97,37 @@ struct DijkstraState {
   Vec<std::uint32_t> order;    // settled nodes in settling order
   Vec<std::uint32_t> touched;  // nodes marked by the last run, in marking order
   Vec<std::uint32_t> parent;   // run_tree only: parent of each node of `touched`
-  BasicDijkstraHeap<std::uint32_t> heap;       // rows of fewer than 2^32 - 1 slots
-  BasicDijkstraHeap<std::uint64_t> wide_heap;  // larger rows
+  DijkstraHeaps heaps;
 
   static constexpr std::uint8_t SEEN = 1;
   static constexpr std::uint8_t SETTLED = 2;
 };
 
+// The relaxation rule of NetworkX's _dijkstra_multisource and
+// bidirectional_dijkstra, shared by the engine and the bidirectional search:
+// offers v (marked in `mark` with DijkstraState's values, distances in
+// `dist`) the candidate distance vu. A settled v only checks for a
+// contradiction (a strictly shorter path); a seen v takes vu only when it is
+// strictly smaller (the first offer of an equal distance stands); a new v is
+// marked and appended to `touched`. Improved: v took vu, and the caller
+// pushes it and records its parent.
+enum class Offer : std::uint8_t { Kept, Improved, Contradiction };
+inline Offer offer(std::uint8_t* mark, double* dist, Vec<std::uint32_t>& touched, std::uint32_t v, double vu) {
+  const std::uint8_t m = mark[v];
+  if (m == DijkstraState::SETTLED) return dist[v] > vu ? Offer::Contradiction : Offer::Kept;
+  if (m == DijkstraState::SEEN) {
+    if (!(dist[v] > vu)) return Offer::Kept;
+  } else {
+    mark[v] = DijkstraState::SEEN;
+    touched.push_back(v);
+  }
+  dist[v] = vu;
+  return Offer::Improved;
+}
+
 // One search from `source` (< csr rows, checked by the caller): the settled
 // nodes and distances, or the NegativeCycle error value.
-Result<Lengths> dijkstra_lengths(const graph::Csr& csr, std::uint64_t n,
+Result<DijkstraLengths> dijkstra_lengths(const graph::Csr& csr, std::uint64_t n,
                                  std::optional<std::span<const double>> weights, std::uint32_t source,
                                  std::optional<double> cutoff);
 
