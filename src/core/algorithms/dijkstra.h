@@ -104,7 +104,8 @@ struct DijkstraState {
 };
 
 // The relaxation rule of NetworkX's _dijkstra_multisource and
-// bidirectional_dijkstra, shared by the engine and the bidirectional search:
+// bidirectional_dijkstra, used by the bidirectional search (the engine's loop
+// writes the same rule out by hand, which its hot loop needs):
 // offers v (marked in `mark` with DijkstraState's values, distances in
 // `dist`) the candidate distance vu. A settled v only checks for a
 // contradiction (a strictly shorter path); a seen v takes vu only when it is
