@@ -9,10 +9,16 @@ Prints seconds and ratios measured in one run (conversion not timed):
   C++ alone (bench/cpp/bare_traversal, built here with CMake) plus the cost
   of making lists of those ints (array('I').tolist() of the same values);
 - bidirectional_dijkstra between opposite corners of a weighted grid
-  (default 1000 x 1000) vs NetworkX's bidirectional_dijkstra.
+  (default 1000 x 1000) vs NetworkX's bidirectional_dijkstra;
+- short queries on a random graph (default 10^6 nodes, 3*10^6 edges):
+  bidirectional_bfs, bidirectional_dijkstra and dijkstra_path between an
+  adjacent pair and a pair two hops apart, per call, vs NetworkX's
+  bidirectional_shortest_path, bidirectional_dijkstra and dijkstra_path
+  (and igraph's get_shortest_path when igraph is installed). A short search
+  should cost what it reaches, not the size of the graph.
 
 The methods run on the calling thread (no pool). --quick uses 5*10^4 nodes and
-a 200 x 200 grid.
+a 200 x 200 grid (and 5*10^4 nodes, 1.5*10^5 edges for the short queries).
 """
 
 import argparse
@@ -100,24 +106,64 @@ def list_cost(lists, repeat):
     return measure(lambda: [a.tolist() for a in arrays], repeat)
 
 
+def per_call(fn, calls, repeat):
+    """Timing of one fn() call: `repeat` rounds of `calls` calls each, divided by `calls`."""
+
+    def round_of_calls():
+        for _ in range(calls):
+            fn()
+
+    return measure(round_of_calls, repeat).scaled(1 / calls)
+
+
+def short_queries(n, m, repeat):
+    """Point-to-point searches between near nodes of a large random graph."""
+    G = random_graph(n, m, seed=3)
+    g, nodes, index = convert(G)
+    s = 0
+    adjacent = next(iter(G[s]))
+    two_hops = next(w for v in G[s] for w in G[v] if w != s and w not in G[s])
+    try:
+        import igraph
+        ig = igraph.Graph(n=n, edges=list(G.edges()))
+    except ImportError:
+        ig = None
+    for label, t in (("adjacent pair", adjacent), ("two hops apart", two_hops)):
+        assert g.bidirectional_bfs(s, t) == nx.bidirectional_shortest_path(G, s, t)
+        d, path = g.bidirectional_dijkstra(s, t, None)
+        assert (d, path) == nx.bidirectional_dijkstra(G, s, t)
+        d, path = g.dijkstra_path(s, t, None)
+        assert path == nx.dijkstra_path(G, s, t)
+        cases = [
+            ("bidirectional_bfs", lambda: g.bidirectional_bfs(s, t),
+             lambda: nx.bidirectional_shortest_path(G, s, t), "nx.bidirectional_shortest_path"),
+            ("bidirectional_dijkstra", lambda: g.bidirectional_dijkstra(s, t, None),
+             lambda: nx.bidirectional_dijkstra(G, s, t), "nx.bidirectional_dijkstra"),
+            ("dijkstra_path", lambda: g.dijkstra_path(s, t, None), lambda: nx.dijkstra_path(G, s, t),
+             "nx.dijkstra_path"),
+        ]
+        for method, native, reference, ref_name in cases:
+            name = f"random n={n} m={m} {label} {method}"
+            t_nx = per_call(reference, 200, repeat)
+            row_us(name, ref_name, t_nx)
+            row_us(name, "tamsel", per_call(native, 2000, repeat), t_nx)
+            if ig is not None and method == "bidirectional_bfs":
+                row_us(name, "igraph get_shortest_path", per_call(lambda: ig.get_shortest_path(s, t), 200, repeat),
+                       t_nx)
+
+
+def row_us(name, lib, seconds, ref=None):
+    ratio = "" if ref is None else f"{ref.min / seconds.min:8.1f}x"
+    print(f"{name:<64} {lib:<32} {cell(seconds.scaled(1e6), digits=2)} us {ratio}", flush=True)
+
+
 def row(name, lib, seconds, ref=None):
     ratio = "" if ref is None else f"{ref.min / seconds.min:8.1f}x"
     print(f"{name:<48} {lib:<28} {cell(seconds)} {ratio}", flush=True)
 
 
-def main(argv=None):
-    p = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    p.add_argument("--quick", action="store_true", help="5*10^4 nodes and a 200 x 200 grid")
-    p.add_argument("--repeat", type=int, default=3, help="rounds per measurement, best kept")
-    args = p.parse_args(argv)
-    n, m = (5 * 10**4, 25 * 10**4) if args.quick else (10**6, 2 * 10**6)
-    side = 200 if args.quick else 1000
-    print(__doc__.splitlines()[0])
-    print(f"machine: {os.cpu_count()} logical processors; every search below runs on one thread")
-    print(LEGEND)
-    print(f"{'':<48} {'library':<28} {head('seconds')} ratio (NetworkX / library)")
-    program = bare_program()
-
+def edge_orders(n, m, args, program):
+    """bfs_edges, dfs_forward and bfs_tree over the whole of a random graph."""
     G = random_graph(n, m, seed=1)
     g, nodes, index = convert(G)
     s = 0
@@ -150,9 +196,10 @@ def main(argv=None):
             row(f"{label} {name}", "bare C++ search", bare[name])
             row(f"{label} {name}", "Python lists alone", t_lists)
             print(f"{'':<48} tamsel / (bare + lists) = {t_native.min / floor:.3f}", flush=True)
-    del G, g, parents, children, dparents, dchildren, order, tparents
-    gc.collect()
 
+
+def grid_query(side, args, program):
+    """bidirectional_dijkstra between opposite corners of a weighted grid."""
     G = weighted_grid(side, seed=2)
     g, nodes, index = convert(G)
     s, t = index[(0, 0)], index[(side - 1, side - 1)]
@@ -168,6 +215,30 @@ def main(argv=None):
     if program:
         bare = bare_times(program, g, "bidir", [s, t, args.repeat])
         row(f"{label} bidirectional_dijkstra", "bare C++ search", bare["bidirectional_dijkstra"])
+
+
+def main(argv=None):
+    p = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    p.add_argument("--quick", action="store_true", help="5*10^4 nodes and a 200 x 200 grid")
+    p.add_argument("--repeat", type=int, default=3, help="rounds per measurement, best kept")
+    p.add_argument("--short-only", action="store_true", help="only the short queries")
+    args = p.parse_args(argv)
+    n, m = (5 * 10**4, 25 * 10**4) if args.quick else (10**6, 2 * 10**6)
+    side = 200 if args.quick else 1000
+    print(__doc__.splitlines()[0])
+    print(f"machine: {os.cpu_count()} logical processors; every search below runs on one thread")
+    print(LEGEND)
+    print(f"{'':<48} {'library':<28} {head('seconds')} ratio (NetworkX / library)")
+    if args.short_only:
+        short_queries(n if args.quick else 10**6, 3 * (n if args.quick else 10**6), args.repeat)
+        return 0
+    program = bare_program()
+
+    edge_orders(n, m, args, program)
+    gc.collect()
+    grid_query(side, args, program)
+    gc.collect()
+    short_queries(n if args.quick else 10**6, 3 * (n if args.quick else 10**6), args.repeat)
 
 
 if __name__ == "__main__":

@@ -32,8 +32,11 @@ bool check(std::mt19937_64& rng) {
       heap.push(it.key, it.node);
     }
     // Pop a few and compare with the smallest remaining items.
+    // The reference order: the total order of the distance, then the push
+    // counter (unique, so no node is compared).
     std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
-      return heap_less(a.key, a.node, b.key, b.node);
+      const std::int64_t ka = total_order_bits(a.key.dist), kb = total_order_bits(b.key.dist);
+      return ka != kb ? ka < kb : a.key.count < b.key.count;
     });
     const std::size_t pops = std::min<std::size_t>(items.size(), rng() % 30);
     for (std::size_t i = 0; i < pops; ++i) {

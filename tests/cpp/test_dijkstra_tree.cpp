@@ -92,6 +92,8 @@ int main() {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double choices[] = {1.0, 2.0, 0.5, 0.0, 3.0, nan, 1.5, -0.25};
   int cycles = 0, checked = 0;
+  // One state serves graphs of every size in turn.
+  DijkstraState state;
   for (int round = 0; round < 60; ++round) {
     const std::uint32_t n = 1 + static_cast<std::uint32_t>(rng() % 40);
     const graph::Csr csr = random_rows(rng, n, static_cast<std::uint32_t>(rng() % (4 * n + 1)));
@@ -99,7 +101,6 @@ int main() {
     // Every fourth graph has negative weights; the others none.
     const std::size_t kinds = round % 4 == 0 ? std::size(choices) : std::size(choices) - 1;
     for (double& x : w) x = choices[rng() % kinds];
-    DijkstraState state(n);
     for (int search = 0; search < 12; ++search) {
       const auto source = static_cast<std::uint32_t>(rng() % n);
       const std::vector<double>* column = rng() % 3 ? &w : nullptr;
@@ -138,9 +139,13 @@ int main() {
       for (std::size_t i = 0; ok && i < ref.order.size(); ++i)
         ok = same_bits(state.dist[ref.order[i]], ref.dist[i]);
       for (std::uint32_t v : ref.first_seen) ok = ok && state.parent[v] == ref.parent[v];
-      // The one-call form agrees with the state, parents of unseen nodes included.
+      // The one-call form (the thread's scratch, reused across graphs of
+      // every size) agrees with the reference.
       auto tree = algorithms::paths::dijkstra_tree(csr, n, span, source, cutoff, target);
-      ok = ok && tree.ok() && std::vector<std::uint32_t>(tree->parent.begin(), tree->parent.end()) == ref.parent;
+      ok = ok && tree.ok() && std::vector<std::uint32_t>(tree->order.begin(), tree->order.end()) == ref.order &&
+           std::vector<std::uint32_t>(tree->first_seen.begin(), tree->first_seen.end()) == ref.first_seen;
+      for (std::size_t i = 0; ok && i < ref.order.size(); ++i)
+        ok = tree->parent[i] == ref.parent[ref.order[i]] && same_bits(tree->dist[i], ref.dist[i]);
       if (!ok) {
         std::printf("FAIL tree, round %d search %d\n", round, search);
         return 1;

@@ -9,31 +9,45 @@
 
 #include "algorithms/heap.h"
 #include "algorithms/paths.h"
+#include "algorithms/search_scratch.h"
 #include "support/check.h"
 
 namespace tamsel::algorithms::paths {
 
 namespace {
 
+using traversal::DijkstraState;
 using traversal::HeapKey;
 
-// One found predecessor: `pred` of node `node`, in the order found.
+// One found predecessor: `pred` of node `node`, both as local ids, in the
+// order found.
 struct PredEntry {
   std::uint32_t node;
   std::uint32_t pred;
 };
 
-// The predecessor rows from the log of found entries, keeping log order
-// within a row; entry i of the log counts only from live_from[node] on (a
-// node's list that was replaced starts again there).
-graph::Csr pred_rows(std::uint64_t n, const Vec<PredEntry>& log, const Vec<std::uint64_t>* live_from) {
+// Marks v reached in `s` and gives it the next local id (its index in
+// s.touched), kept in s.parent[v].
+inline std::uint32_t reach(DijkstraState& s, std::uint32_t v, std::uint8_t mark) {
+  const auto id = static_cast<std::uint32_t>(s.touched.size());
+  s.mark[v] = mark;
+  s.parent[v] = id;
+  s.touched.push_back(v);
+  return id;
+}
+
+// The predecessor rows of the k reached nodes (by local id) from the log of
+// found entries, keeping log order within a row; with `live_from`, entry i
+// counts only from live_from[its node] on (a node's list that was replaced
+// starts again there).
+graph::Csr pred_rows(std::uint64_t k, const Vec<PredEntry>& log, const Vec<std::uint64_t>* live_from) {
   graph::Csr rows;
-  rows.offsets.assign(n + 1, 0);
+  rows.offsets.assign(k + 1, 0);
   auto live = [&](std::size_t i) { return !live_from || i >= (*live_from)[log[i].node]; };
   for (std::size_t i = 0; i < log.size(); ++i)
     if (live(i)) ++rows.offsets[log[i].node + 1];
-  for (std::uint64_t v = 0; v < n; ++v) rows.offsets[v + 1] += rows.offsets[v];
-  rows.targets.resize(rows.offsets[n]);
+  for (std::uint64_t v = 0; v < k; ++v) rows.offsets[v + 1] += rows.offsets[v];
+  rows.targets.resize(rows.offsets[k]);
   Vec<std::uint64_t> fill(rows.offsets.begin(), rows.offsets.end() - 1);
   for (std::size_t i = 0; i < log.size(); ++i)
     if (live(i)) rows.targets[fill[log[i].node]++] = log[i].pred;
@@ -41,51 +55,56 @@ graph::Csr pred_rows(std::uint64_t n, const Vec<PredEntry>& log, const Vec<std::
 }
 
 // nx.predecessor(G, source): level by level, every node one level closer
-// with a slot to v is a predecessor of v, once per slot. Returns whether
-// `target` was reached.
-bool bfs_predecessors(const graph::Csr& csr, std::uint64_t n, std::uint32_t source, std::uint32_t target,
+// with a slot to v is a predecessor of v, once per slot. The reached nodes
+// are s.touched, level by level (the queue itself).
+// Both this search and NetworkX's scan the whole reachable part.
+void bfs_predecessors(const graph::Csr& csr, std::uint64_t n, std::uint32_t source, DijkstraState& s,
                       Vec<PredEntry>& log) {
-  constexpr std::uint32_t UNREACHED = std::numeric_limits<std::uint32_t>::max();
-  Vec<std::uint32_t> level(n, UNREACHED);
-  Vec<std::uint32_t> current{source}, next;
-  level[source] = 0;
+  Vec<std::uint32_t> level;  // per local id
+  reach(s, source, 1);
+  level.push_back(0);
   std::uint32_t depth = 0;
   // while nextlevel: level += 1; for v in thislevel: for w in G[v]:
   //   if w not in seen: pred[w] = [v]; seen[w] = level; nextlevel.append(w)
   //   elif seen[w] == level: pred[w].append(v)
-  while (!current.empty()) {
+  std::size_t begin = 0, end = 1;
+  while (begin < end) {
     ++depth;
-    next.clear();
-    for (std::uint32_t u : current) {
+    for (std::size_t i = begin; i < end; ++i) {
+      const std::uint32_t u = s.touched[i];
+      const auto uid = static_cast<std::uint32_t>(i);
       for (std::uint32_t v : csr.neighbors(u)) {
         TAMSEL_CHECK(v < n, "all shortest paths: slot target out of range");
-        if (level[v] == UNREACHED) {
-          level[v] = depth;
-          log.push_back({v, u});
-          next.push_back(v);
-        } else if (level[v] == depth) {
-          log.push_back({v, u});
+        if (s.mark[v] == 0) {
+          log.push_back({reach(s, v, 1), uid});
+          level.push_back(depth);
+        } else if (level[s.parent[v]] == depth) {
+          log.push_back({s.parent[v], uid});
         }
       }
     }
-    std::swap(current, next);
+    begin = end;
+    end = s.touched.size();
   }
-  return level[target] != UNREACHED;
 }
 
 // dijkstra_predecessor_and_distance(G, source): Dijkstra in HeapKey order
 // that appends every predecessor giving a node's current distance, settled
-// or not, and restarts a node's list when its distance improves. Returns
-// whether `target` was reached, or NegativeCycle.
+// or not, and restarts a node's list when its distance improves (unlike the
+// engine's rule, which keeps one parent: the latest strictly smaller offer).
+// live_from is per local id. NegativeCycle on a contradiction.
+template <class Heap>
 Result<bool> dijkstra_predecessors(const graph::Csr& csr, std::uint64_t n, std::span<const double> w,
-                                   std::uint32_t source, std::uint32_t target, Vec<PredEntry>& log,
+                                   std::uint32_t source, DijkstraState& s, Heap& heap, Vec<PredEntry>& log,
                                    Vec<std::uint64_t>& live_from) {
-  constexpr std::uint8_t SEEN = 1, SETTLED = 2;
-  Vec<std::uint8_t> mark(n, 0);
-  Vec<double> dist(n, 0.0);  // tentative until settled, then final
-  traversal::BasicDijkstraHeap<std::uint64_t> heap;
+  constexpr std::uint8_t SEEN = DijkstraState::SEEN, SETTLED = DijkstraState::SETTLED;
+  std::uint8_t* mark = s.mark.data();
+  double* dist = s.dist.data();  // tentative until settled, then final
+  const std::uint32_t* id = s.parent.data();
   std::uint64_t counter = 0;
-  mark[source] = SEEN;
+  reach(s, source, SEEN);
+  dist[source] = 0.0;
+  live_from.push_back(0);
   heap.push(HeapKey{0.0, 0}, source);
   HeapKey key;
   std::uint32_t u;
@@ -99,6 +118,7 @@ Result<bool> dijkstra_predecessors(const graph::Csr& csr, std::uint64_t n, std::
     const double d = key.dist;
     mark[u] = SETTLED;
     dist[u] = d;
+    const std::uint32_t uid = id[u];
     for (std::uint64_t slot = csr.offsets[u]; slot < csr.offsets[u + 1]; ++slot) {
       const double cost = w[slot];
       if (cost != cost) continue;  // hidden edge (weight None)
@@ -107,19 +127,22 @@ Result<bool> dijkstra_predecessors(const graph::Csr& csr, std::uint64_t n, std::
       const double vu = d + cost;
       if (mark[v] == SETTLED) {
         if (dist[v] > vu) return traversal::negative_cycle_error();
-        if (dist[v] == vu) log.push_back({v, u});
+        if (dist[v] == vu) log.push_back({id[v], uid});
       } else if (mark[v] == 0 || dist[v] > vu) {
-        mark[v] = SEEN;
+        if (mark[v] == 0) {
+          reach(s, v, SEEN);
+          live_from.push_back(0);
+        }
         dist[v] = vu;
         heap.push(HeapKey{vu, ++counter}, v);
-        live_from[v] = log.size();
-        log.push_back({v, u});
+        live_from[id[v]] = log.size();
+        log.push_back({id[v], uid});
       } else if (dist[v] == vu) {
-        log.push_back({v, u});
+        log.push_back({id[v], uid});
       }
     }
   }
-  return mark[target] != 0;
+  return true;
 }
 
 }  // namespace
@@ -132,22 +155,28 @@ Result<std::optional<AllPaths>> all_shortest_paths(const graph::Csr& csr, std::u
   TAMSEL_CHECK(!weights || weights->size() >= csr.num_slots(), "all shortest paths: weight column too short");
   Vec<PredEntry> log;
   Vec<std::uint64_t> live_from;
-  bool reached;
+  traversal::ScratchLease scratch;
+  DijkstraState& s = scratch->dijkstra[0];
+  s.reset(n, true);
   if (weights) {
-    live_from.assign(n, 0);
-    auto r = dijkstra_predecessors(csr, n, *weights, source, target, log, live_from);
+    // At most one push per slot, plus the source.
+    auto r = traversal::with_push_counter(csr.num_slots(), [&]<class Count>(Count) {
+      return dijkstra_predecessors(csr, n, *weights, source, s, s.heaps.heap<Count>(), log, live_from);
+    });
     if (!r.ok()) return std::move(r).error();
-    reached = *r;
   } else {
-    reached = bfs_predecessors(csr, n, source, target, log);
+    bfs_predecessors(csr, n, source, s, log);
   }
-  if (!reached) return std::optional<AllPaths>{};
+  if (s.mark[target] == 0) return std::optional<AllPaths>{};
   AllPaths walk;
-  walk.pred = pred_rows(n, log, weights ? &live_from : nullptr);
+  walk.pred = pred_rows(s.touched.size(), log, weights ? &live_from : nullptr);
+  walk.nodes.assign(s.touched.begin(), s.touched.end());
+  const std::uint32_t target_id = s.parent[target];
   walk.path.push_back(target);
+  walk.path_ids.push_back(target_id);
   walk.next_index.push_back(0);
-  walk.on_path.assign(n, 0);
-  walk.on_path[target] = 1;
+  walk.on_path.assign(walk.nodes.size(), 0);
+  walk.on_path[target_id] = 1;
   walk.source = source;
   walk.skip_ends_pass = skip_ends_pass;
   return std::optional<AllPaths>{std::move(walk)};
@@ -170,19 +199,22 @@ bool next_path(AllPaths& walk) {
       return true;
     }
     walk.yielded = false;
-    const std::uint64_t begin = walk.pred.offsets[top], len = walk.pred.offsets[top + 1] - begin;
+    const std::uint32_t top_id = walk.path_ids.back();
+    const std::uint64_t begin = walk.pred.offsets[top_id], len = walk.pred.offsets[top_id + 1] - begin;
     std::uint64_t& i = walk.next_index.back();
     for (;;) {
       if (i >= len) {
-        walk.on_path[top] = 0;
+        walk.on_path[top_id] = 0;
         walk.path.pop_back();
+        walk.path_ids.pop_back();
         walk.next_index.pop_back();
         break;
       }
       const std::uint32_t w = walk.pred.targets[begin + i];
       ++i;
       if (!walk.on_path[w]) {
-        walk.path.push_back(w);
+        walk.path.push_back(walk.nodes[w]);
+        walk.path_ids.push_back(w);
         walk.next_index.push_back(0);
         walk.on_path[w] = 1;
         break;

@@ -41,11 +41,7 @@ void bfs_lengths_into(const graph::Csr& csr, std::uint64_t n, std::size_t source
 
 Vec<BfsLengths> bfs_many(const graph::Csr& csr, std::uint64_t n, std::span<const std::uint32_t> sources,
                                  double cutoff) {
-  // No per-piece scratch: every search makes its own seen flags.
-  struct NoScratch {};
-  return parallel::map<BfsLengths>(
-      sources.size(), [] { return NoScratch{}; },
-      [&](NoScratch&, std::size_t i) { return bfs_lengths(csr, n, sources[i], cutoff); });
+  return for_each_source<BfsLengths>(sources, [&](std::uint32_t s) { return bfs_lengths(csr, n, s, cutoff); });
 }
 
 }  // namespace tamsel::algorithms::traversal

@@ -23,11 +23,7 @@ BfsTree bfs_tree(const graph::Csr& csr, std::uint64_t n, std::uint32_t source, d
 
 Vec<BfsTree> bfs_tree_many(const graph::Csr& csr, std::uint64_t n, std::span<const std::uint32_t> sources,
                                    double cutoff) {
-  // No per-piece scratch: every search makes its own seen flags.
-  struct NoScratch {};
-  return parallel::map<BfsTree>(
-      sources.size(), [] { return NoScratch{}; },
-      [&](NoScratch&, std::size_t i) { return bfs_tree(csr, n, sources[i], cutoff); });
+  return traversal::for_each_source<BfsTree>(sources, [&](std::uint32_t s) { return bfs_tree(csr, n, s, cutoff); });
 }
 
 }  // namespace tamsel::algorithms::paths

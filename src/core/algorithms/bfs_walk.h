@@ -8,8 +8,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <span>
 
+#include "algorithms/search_scratch.h"
 #include "graph/core_graph.h"
+#include "parallel/pool.h"
 #include "support/alloc.h"
 #include "support/check.h"
 #include "support/prefetch.h"
@@ -106,14 +109,31 @@ void bfs_walk_with(const graph::Csr& csr, std::uint64_t n, std::uint32_t source,
   }
 }
 
-// bfs_walk_with flags of its own. `expand` must not have side effects: it
-// is also asked once beforehand whether the source's level is expanded, so
-// that a walk that ends at the source allocates no flags.
+// bfs_walk_with the flags of the thread's search scratch, cleared again
+// before it returns (also when the walk fails). `expand` must not have side
+// effects: it is also asked once beforehand whether the source's level is
+// expanded, so that a walk that ends at the source touches no flags.
 template <bool STOP_WHEN_ALL_SEEN, class Expand, class Label>
 void bfs_walk(const graph::Csr& csr, std::uint64_t n, std::uint32_t source, Vec<std::uint32_t>& order,
               Vec<std::uint32_t>& labels, std::uint32_t source_label, Expand&& expand, Label&& label) {
-  Vec<std::uint8_t> seen(expand(std::uint64_t{0}) ? n : 0, 0);
-  bfs_walk_with<STOP_WHEN_ALL_SEEN>(csr, n, source, order, labels, source_label, seen.data(), expand, label);
+  if (!expand(std::uint64_t{0})) {
+    bfs_walk_with<STOP_WHEN_ALL_SEEN>(csr, n, source, order, labels, source_label, nullptr, expand, label);
+    return;
+  }
+  ScratchLease scratch;
+  std::uint8_t* seen = flags_for(*scratch, n);
+  bfs_walk_with<STOP_WHEN_ALL_SEEN>(csr, n, source, order, labels, source_label, seen, expand, label);
+  clear_marks(std::span(seen, static_cast<std::size_t>(n)), order);
+}
+
+// search(source) for every entry of `sources` on the worker pool; entry i
+// is the search from sources[i]. Each search walks with its pool thread's
+// search scratch, so nothing of size n is made per search.
+template <class Result, class Search>
+Vec<Result> for_each_source(std::span<const std::uint32_t> sources, Search&& search) {
+  struct NoState {};
+  return parallel::map<Result>(
+      sources.size(), [] { return NoState{}; }, [&](NoState&, std::size_t i) { return search(sources[i]); });
 }
 
 }  // namespace tamsel::algorithms::traversal

@@ -1,21 +1,29 @@
 // paths::bidirectional_bfs and paths::bidirectional_dijkstra: NetworkX's
 // bidirectional_shortest_path (_bidirectional_pred_succ) and
-// bidirectional_dijkstra, node for node and tie for tie. Scratch arrays are
-// sized n and made once per call. Pure C++, no Python here; runs without the
-// interpreter lock.
+// bidirectional_dijkstra, node for node and tie for tie. Each direction
+// keeps its state in one of the two Dijkstra states of the thread's search
+// scratch, so a search costs what it reaches. Pure C++, no Python here; runs
+// without the interpreter lock.
 #include <algorithm>
 #include <limits>
 
 #include "algorithms/heap.h"
 #include "algorithms/paths.h"
+#include "algorithms/search_scratch.h"
 #include "support/check.h"
 
 namespace tamsel::algorithms::paths {
 
 namespace {
 
-constexpr std::int64_t UNMET = -2;  // the search has not met the node
-constexpr std::int64_t START = -1;  // the search's own start
+using traversal::DijkstraState;
+
+// Marks v as met by one side's search from `parent` (NO_PARENT: its start).
+inline void meet_node(DijkstraState& side, std::uint32_t v, std::uint8_t mark, std::uint32_t parent) {
+  side.mark[v] = mark;
+  side.parent[v] = parent;
+  side.touched.push_back(v);
+}
 
 }  // namespace
 
@@ -25,19 +33,24 @@ std::optional<Vec<std::uint32_t>> bidirectional_bfs(const graph::Csr& out, const
   TAMSEL_CHECK(out.num_rows() == n && back.num_rows() == n, "bidirectional BFS: row count differs");
   if (source == target) return Vec<std::uint32_t>{source};
 
-  // pred_map[v]: the node the forward search met v from; succ_map[v]: the
-  // same for the backward search.
-  Vec<std::int64_t> pred_map(n, UNMET), succ_map(n, UNMET);
-  pred_map[source] = START;
-  succ_map[target] = START;
+  // Side 0 is the forward search (pred), side 1 the backward one (succ): a
+  // node is met when marked, and its parent is the node it was met from
+  // (NO_PARENT for the side's own start).
+  traversal::ScratchLease scratch;
+  DijkstraState& fwd = scratch->dijkstra[0];
+  DijkstraState& bwd = scratch->dijkstra[1];
+  fwd.reset(n, true);
+  bwd.reset(n, true);
+  meet_node(fwd, source, 1, graph::NO_PARENT);
+  meet_node(bwd, target, 1, graph::NO_PARENT);
   Vec<std::uint32_t> forward{source}, backward{target}, level;
   std::int64_t meet = -1;
 
   // while forward_fringe and reverse_fringe:
   //     if len(forward_fringe) <= len(reverse_fringe): expand forward (pred), stop at w in succ
   //     else: expand backward (succ), stop at w in pred
-  const auto expand = [&](Vec<std::uint32_t>& fringe, const graph::Csr& rows, Vec<std::int64_t>& mine,
-                          const Vec<std::int64_t>& other) {
+  const auto expand = [&](Vec<std::uint32_t>& fringe, const graph::Csr& rows, DijkstraState& mine,
+                          const DijkstraState& other) {
     level.swap(fringe);
     fringe.clear();
     const std::uint64_t* offsets = rows.offsets.data();
@@ -46,62 +59,70 @@ std::optional<Vec<std::uint32_t>> bidirectional_bfs(const graph::Csr& out, const
       for (std::uint64_t slot = offsets[v], end = offsets[v + 1]; slot < end; ++slot) {
         const std::uint32_t w = targets[slot];
         TAMSEL_CHECK(w < n, "bidirectional BFS: slot target out of range");
-        if (mine[w] == UNMET) {
-          mine[w] = v;
+        if (mine.mark[w] == 0) {
+          meet_node(mine, w, 1, v);
           fringe.push_back(w);
         }
-        if (other[w] != UNMET) return static_cast<std::int64_t>(w);
+        if (other.mark[w] != 0) return static_cast<std::int64_t>(w);
       }
     }
     return std::int64_t{-1};
   };
   while (!forward.empty() && !backward.empty()) {
-    meet = forward.size() <= backward.size() ? expand(forward, out, pred_map, succ_map)
-                                             : expand(backward, back, succ_map, pred_map);
+    meet = forward.size() <= backward.size() ? expand(forward, out, fwd, bwd) : expand(backward, back, bwd, fwd);
     if (meet >= 0) break;
   }
   if (meet < 0) return std::nullopt;
 
   // path = meet and its forward chain, reversed, then the backward chain.
+  const auto m = static_cast<std::uint32_t>(meet);
   Vec<std::uint32_t> path;
-  for (std::int64_t v = meet; v != START; v = pred_map[static_cast<std::size_t>(v)]) {
-    TAMSEL_CHECK(v >= 0, "bidirectional BFS: broken forward chain");
-    path.push_back(static_cast<std::uint32_t>(v));
+  for (std::uint32_t v = m; v != graph::NO_PARENT; v = fwd.parent[v]) {
+    TAMSEL_CHECK(fwd.mark[v] != 0 && path.size() < n, "bidirectional BFS: broken forward chain");
+    path.push_back(v);
   }
   std::reverse(path.begin(), path.end());
-  for (std::int64_t v = succ_map[static_cast<std::size_t>(meet)]; v != START;
-       v = succ_map[static_cast<std::size_t>(v)]) {
-    TAMSEL_CHECK(v >= 0, "bidirectional BFS: broken backward chain");
-    path.push_back(static_cast<std::uint32_t>(v));
+  for (std::uint32_t v = bwd.parent[m]; v != graph::NO_PARENT; v = bwd.parent[v]) {
+    TAMSEL_CHECK(bwd.mark[v] != 0 && path.size() < n, "bidirectional BFS: broken backward chain");
+    path.push_back(v);
   }
   return path;
 }
 
 namespace {
 
-constexpr std::uint8_t SEEN = 1;       // has a tentative distance in this direction
-constexpr std::uint8_t FINALIZED = 2;  // popped in this direction
+constexpr std::uint8_t SEEN = traversal::DijkstraState::SEEN;           // has a tentative distance in this direction
+constexpr std::uint8_t FINALIZED = traversal::DijkstraState::SETTLED;  // popped in this direction
 
-// The state of one direction. A node's first pop carries its latest
-// tentative distance, so one array holds the tentative and then the final
-// distance.
+// The state of one direction, over the arrays of one Dijkstra state: mark
+// (SEEN or FINALIZED), dist and parent of the nodes in `touched`. A node's
+// first pop carries its latest tentative distance, so one array holds the
+// tentative and then the final distance.
 struct Side {
-  explicit Side(std::uint64_t n) : mark(n, 0), dist(n, 0.0), parent(n, graph::NO_PARENT) {}
-  Vec<std::uint8_t> mark;
-  Vec<double> dist;
-  Vec<std::uint32_t> parent;
+  std::uint8_t* mark = nullptr;
+  double* dist = nullptr;
+  std::uint32_t* parent = nullptr;
+  Vec<std::uint32_t>* touched = nullptr;
   const std::uint64_t* offsets = nullptr;
   const std::uint32_t* targets = nullptr;
   const double* weights = nullptr;  // null: every slot costs 1.0
+
+  void start(std::uint32_t v) {
+    mark[v] = SEEN;
+    dist[v] = 0.0;
+    parent[v] = graph::NO_PARENT;
+    touched->push_back(v);
+  }
 };
 
 template <class Heap>
-Result<std::optional<WeightedPath>> search(Side (&side)[2], Heap (&heap)[2], std::uint64_t n, std::uint32_t source,
-                                           std::uint32_t target) {
-  side[0].mark[source] = SEEN;
-  side[1].mark[target] = SEEN;
-  heap[0].push(traversal::HeapKey{0.0, 0}, source);
-  heap[1].push(traversal::HeapKey{0.0, 1}, target);
+Result<std::optional<WeightedPath>> search(Side (&side)[2], Heap& forward_heap, Heap& backward_heap, std::uint64_t n,
+                                           std::uint32_t source, std::uint32_t target) {
+  Heap* heap[2] = {&forward_heap, &backward_heap};
+  side[0].start(source);
+  side[1].start(target);
+  heap[0]->push(traversal::HeapKey{0.0, 0}, source);
+  heap[1]->push(traversal::HeapKey{0.0, 1}, target);
   std::uint64_t counter = 2;  // shared by both heaps
   bool found = false;
   double best = 0.0;
@@ -118,11 +139,11 @@ Result<std::optional<WeightedPath>> search(Side (&side)[2], Heap (&heap)[2], std
   //             if w in seen[1 - dir]: total = vw + seen[1 - dir][w]; keep the smallest (first of equal)
   traversal::HeapKey key;
   std::uint32_t v;
-  while (!heap[0].empty() && !heap[1].empty()) {
+  while (!heap[0]->empty() && !heap[1]->empty()) {
     dir = 1 - dir;
     Side& s = side[dir];
     const Side& other = side[1 - dir];
-    heap[dir].pop(key, v);
+    heap[dir]->pop(key, v);
     if (s.mark[v] == FINALIZED) continue;
     const double d = key.dist;
     s.mark[v] = FINALIZED;
@@ -145,15 +166,11 @@ Result<std::optional<WeightedPath>> search(Side (&side)[2], Heap (&heap)[2], std
         if (cost != cost) continue;  // hidden edge (weight None)
       }
       const double vw = cost + d;
-      const std::uint8_t m = s.mark[w];
-      if (m == FINALIZED) {
-        if (s.dist[w] > vw) return value_error("Contradictory paths found: negative weights?");
-        continue;
-      }
-      if (m == SEEN && !(s.dist[w] > vw)) continue;  // the first offer of an equal distance stands
-      s.mark[w] = SEEN;
-      s.dist[w] = vw;
-      heap[dir].push(traversal::HeapKey{vw, counter++}, w);
+      // The engine's rule (the first offer of an equal distance stands).
+      const traversal::Offer o = traversal::offer(s.mark, s.dist, *s.touched, w, vw);
+      if (o == traversal::Offer::Kept) continue;
+      if (o == traversal::Offer::Contradiction) return value_error("Contradictory paths found: negative weights?");
+      heap[dir]->push(traversal::HeapKey{vw, counter++}, w);
       s.parent[w] = v;
       if (other.mark[w] != 0) {
         const double total = vw + other.dist[w];
@@ -182,21 +199,27 @@ Result<std::optional<WeightedPath>> bidirectional_dijkstra(const graph::Csr& out
   TAMSEL_CHECK(!back_weights || back_weights->size() >= back.num_slots(), "weight column shorter than the rows");
   if (source == target) return std::optional<WeightedPath>(WeightedPath{0.0, Vec<std::uint32_t>{source}});
 
-  Side side[2] = {Side(n), Side(n)};
-  side[0].offsets = out.offsets.data();
-  side[0].targets = out.targets.data();
-  side[0].weights = out_weights ? out_weights->data() : nullptr;
-  side[1].offsets = back.offsets.data();
-  side[1].targets = back.targets.data();
-  side[1].weights = back_weights ? back_weights->data() : nullptr;
+  traversal::ScratchLease scratch;
+  DijkstraState* states[2] = {&scratch->dijkstra[0], &scratch->dijkstra[1]};
+  const graph::Csr* rows[2] = {&out, &back};
+  const std::optional<std::span<const double>>* columns[2] = {&out_weights, &back_weights};
+  Side side[2];
+  for (int dir = 0; dir < 2; ++dir) {
+    DijkstraState& st = *states[dir];
+    st.reset(n, true);
+    side[dir].mark = st.mark.data();
+    side[dir].dist = st.dist.data();
+    side[dir].parent = st.parent.data();
+    side[dir].touched = &st.touched;
+    side[dir].offsets = rows[dir]->offsets.data();
+    side[dir].targets = rows[dir]->targets.data();
+    side[dir].weights = *columns[dir] ? (*columns[dir])->data() : nullptr;
+  }
   // Every push takes the next counter value: at most one per slot of either
   // rows plus the two starts.
-  if (out.num_slots() + back.num_slots() + 2 < std::numeric_limits<std::uint32_t>::max()) {
-    traversal::BasicDijkstraHeap<std::uint32_t> heap[2];
-    return search(side, heap, n, source, target);
-  }
-  traversal::BasicDijkstraHeap<std::uint64_t> heap[2];
-  return search(side, heap, n, source, target);
+  return traversal::with_push_counter(out.num_slots() + back.num_slots() + 2, [&]<class Count>(Count) {
+    return search(side, states[0]->heaps.heap<Count>(), states[1]->heaps.heap<Count>(), n, source, target);
+  });
 }
 
 }  // namespace tamsel::algorithms::paths

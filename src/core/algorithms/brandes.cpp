@@ -90,6 +90,9 @@ void dijkstra_pass(BcState& st, Heap& heap, const graph::Csr& csr, std::span<con
   const std::uint32_t* targets = csr.targets.data();
   traversal::HeapKey top;
   std::uint32_t v;
+  // _single_source_dijkstra_path_basic's rule, not the engine's: an equal
+  // distance adds a predecessor (also to a settled node), and no
+  // contradiction is checked.
   // while Q: (dist, _, pred, v) = heappop(Q); if v in D: continue
   //   sigma[v] += sigma[pred]; S.append(v); D[v] = dist
   //   for w, edgedata in G[v].items(): vw_dist = dist + weight(v, w, edgedata)
@@ -136,11 +139,9 @@ void dijkstra_pass(BcState& st, Heap& heap, const graph::Csr& csr, std::span<con
 template <bool EDGES>
 void dijkstra_dispatch(BcState& st, const graph::Csr& csr, std::span<const double> weights, std::uint32_t source) {
   // A pass pushes at most once per slot, plus the source.
-  if (csr.num_slots() < UINT32_MAX) {
-    dijkstra_pass<EDGES>(st, st.heap, csr, weights, source);
-  } else {
-    dijkstra_pass<EDGES>(st, st.wide_heap, csr, weights, source);
-  }
+  traversal::with_push_counter(csr.num_slots(), [&]<class Count>(Count) {
+    dijkstra_pass<EDGES>(st, st.heaps.heap<Count>(), csr, weights, source);
+  });
 }
 
 }  // namespace

@@ -53,9 +53,8 @@ struct BcState {
   // The pending pushes, NetworkX's heap of (dist, counter, pred, node)
   // tuples without pred: the tuple that settles a node carries the
   // predecessor that set its distance, which is the first entry of its
-  // predecessor list then. Rows of fewer than 2^32 - 1 slots use `heap`.
-  traversal::BasicDijkstraHeap<std::uint32_t> heap;
-  traversal::BasicDijkstraHeap<std::uint64_t> wide_heap;
+  // predecessor list then.
+  traversal::DijkstraHeaps heaps;
   BcMode mode = BcMode::Unweighted;
 
   // A state for `n` nodes; only the fields of the chosen mode take memory.

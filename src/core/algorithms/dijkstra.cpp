@@ -3,11 +3,25 @@
 // without the interpreter lock.
 #include "algorithms/dijkstra.h"
 
+#include "algorithms/search_scratch.h"
 #include "support/check.h"
 
 namespace tamsel::algorithms::traversal {
 
 DijkstraState::DijkstraState(std::uint64_t n) : n(n), dist(n, 0.0), mark(n, 0) {}
+
+void DijkstraState::reset(std::uint64_t nodes, bool parents) {
+  clear_marks(mark, touched);
+  touched.clear();
+  order.clear();
+  heaps.clear();
+  n = nodes;
+  if (mark.size() < n) {
+    mark.resize(static_cast<std::size_t>(n), 0);
+    dist.resize(static_cast<std::size_t>(n), 0.0);
+  }
+  if (parents && parent.size() < n) parent.resize(static_cast<std::size_t>(n), graph::NO_PARENT);
+}
 
 namespace {
 
@@ -63,6 +77,8 @@ std::optional<NegativeCycle> search(DijkstraState& s, Heap& heap, const graph::C
         vu = d + cost;
         if (CUTOFF && vu > cutoff) continue;
       }
+      // The rule of `offer`, written out with a push in each branch: the
+      // shared form measured about 10% slower in this loop.
       const std::uint8_t m = mark[v];
       if (m == SETTLED) {
         if (dist[v] > vu) return NegativeCycle{};  // an equal distance is fine
@@ -104,16 +120,13 @@ std::optional<NegativeCycle> dispatch(DijkstraState& s, Heap& h, const graph::Cs
 template <bool TREE>
 std::optional<NegativeCycle> start(DijkstraState& s, const graph::Csr& csr, std::optional<std::span<const double>> weights,
            std::uint32_t source, std::optional<double> cutoff, std::uint64_t target) {
-  TAMSEL_CHECK(source < s.n, "Dijkstra: source out of range");
-  TAMSEL_CHECK(csr.num_rows() == s.n, "Dijkstra: row count differs from the state's node count");
+  TAMSEL_CHECK(source < csr.num_rows(), "Dijkstra: source out of range");
   TAMSEL_CHECK(!weights || weights->size() >= csr.num_slots(), "Dijkstra: weight column shorter than the rows");
-  for (std::uint32_t t : s.touched) s.mark[t] = 0;
-  s.touched.clear();
-  s.order.clear();
-  s.heap.clear();
-  s.wide_heap.clear();
-  if (csr.num_slots() < UINT32_MAX) return dispatch<TREE>(s, s.heap, csr, weights, source, cutoff, target);
-  return dispatch<TREE>(s, s.wide_heap, csr, weights, source, cutoff, target);
+  s.reset(csr.num_rows(), TREE);
+  // At most one push per slot, plus the source.
+  return with_push_counter(csr.num_slots(), [&]<class Count>(Count) {
+    return dispatch<TREE>(s, s.heaps.heap<Count>(), csr, weights, source, cutoff, target);
+  });
 }
 
 }  // namespace
@@ -128,29 +141,26 @@ std::optional<NegativeCycle> DijkstraState::run_tree(const graph::Csr& csr,
                                                      std::optional<std::span<const double>> weights,
                                                      std::uint32_t source, std::optional<double> cutoff,
                                                      std::optional<std::uint64_t> target) {
-  if (parent.size() != n) parent.assign(n, graph::NO_PARENT);
   // No node is at UINT64_MAX, so that value never stops the search.
   return start<true>(*this, csr, weights, source, cutoff, target.value_or(UINT64_MAX));
 }
 
-Lengths DijkstraState::lengths() const {
-  Lengths out;
+DijkstraLengths DijkstraState::lengths() const {
+  DijkstraLengths out;
   out.order.assign(order.begin(), order.end());
   out.dist.resize(order.size());
   for (std::size_t i = 0; i < order.size(); ++i) out.dist[i] = dist[order[i]];
   return out;
 }
 
-Result<Lengths> dijkstra_lengths(const graph::Csr& csr, std::uint64_t n,
+Result<DijkstraLengths> dijkstra_lengths(const graph::Csr& csr, std::uint64_t n,
                                  std::optional<std::span<const double>> weights, std::uint32_t source,
                                  std::optional<double> cutoff) {
-  DijkstraState state(n);
+  TAMSEL_CHECK(csr.num_rows() == n, "Dijkstra: row count differs from the node count");
+  ScratchLease scratch;
+  DijkstraState& state = scratch->dijkstra[0];
   if (state.run(csr, weights, source, cutoff)) return negative_cycle_error();
-  Lengths out;
-  out.dist.resize(state.order.size());
-  for (std::size_t i = 0; i < state.order.size(); ++i) out.dist[i] = state.dist[state.order[i]];
-  out.order = std::move(state.order);
-  return out;
+  return state.lengths();
 }
 
 }  // namespace tamsel::algorithms::traversal

@@ -12,15 +12,15 @@
 namespace tamsel::algorithms::distance {
 
 using traversal::DijkstraState;
-using traversal::Lengths;
+using traversal::DijkstraLengths;
 
-Vec<std::optional<Lengths>> dijkstra_many(const graph::Csr& csr, std::uint64_t n,
+Vec<std::optional<DijkstraLengths>> dijkstra_many(const graph::Csr& csr, std::uint64_t n,
                                                   std::span<const std::uint32_t> sources,
                                                   std::optional<std::span<const double>> weights,
                                                   std::optional<double> cutoff) {
-  return parallel::map<std::optional<Lengths>>(
+  return parallel::map<std::optional<DijkstraLengths>>(
       sources.size(), [&] { return DijkstraState(n); },
-      [&](DijkstraState& state, std::size_t i) -> std::optional<Lengths> {
+      [&](DijkstraState& state, std::size_t i) -> std::optional<DijkstraLengths> {
         if (state.run(csr, weights, sources[i], cutoff)) return std::nullopt;
         return state.lengths();
       });

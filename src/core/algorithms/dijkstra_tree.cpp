@@ -1,11 +1,13 @@
 // Dijkstra trees and single shortest paths: DijkstraState::run_tree (the
 // engine of dijkstra_lengths, with parent recording and a target stop) from
-// one source, and from many sources on the worker pool. Pure C++, no Python
+// one source with the thread's search scratch, and from many sources on the
+// worker pool. Pure C++, no Python
 // here; runs without the interpreter lock.
 #include "algorithms/paths.h"
 
 #include <algorithm>
 
+#include "algorithms/search_scratch.h"
 #include "parallel/pool.h"
 #include "support/check.h"
 
@@ -16,8 +18,8 @@ using traversal::DijkstraState;
 namespace {
 
 // The tuple form of the state's last tree run.
-DijkstraTreeLists tree_lists(const DijkstraState& s) {
-  DijkstraTreeLists out;
+DijkstraTree tree_lists(const DijkstraState& s) {
+  DijkstraTree out;
   const std::size_t k = s.order.size();
   out.order.assign(s.order.begin(), s.order.end());
   out.dist.resize(k);
@@ -36,24 +38,20 @@ DijkstraTreeLists tree_lists(const DijkstraState& s) {
 Result<DijkstraTree> dijkstra_tree(const graph::Csr& csr, std::uint64_t n,
                                    std::optional<std::span<const double>> weights, std::uint32_t source,
                                    std::optional<double> cutoff, std::optional<std::uint64_t> target) {
-  DijkstraState s(n);
+  TAMSEL_CHECK(csr.num_rows() == n, "Dijkstra tree: row count differs from the node count");
+  traversal::ScratchLease scratch;
+  DijkstraState& s = scratch->dijkstra[0];
   if (s.run_tree(csr, weights, source, cutoff, target)) return traversal::negative_cycle_error();
-  DijkstraTree out;
-  out.dist.resize(s.order.size());
-  for (std::size_t i = 0; i < s.order.size(); ++i) out.dist[i] = s.dist[s.order[i]];
-  out.order = std::move(s.order);
-  out.first_seen = std::move(s.touched);
-  // A fresh state's parent array starts all NO_PARENT, so nodes never seen
-  // keep it.
-  out.parent = std::move(s.parent);
-  return out;
+  return tree_lists(s);
 }
 
 Result<std::optional<DijkstraPath>> dijkstra_path(const graph::Csr& csr, std::uint64_t n,
                                                   std::optional<std::span<const double>> weights,
                                                   std::uint32_t source, std::uint32_t target,
                                                   std::optional<double> cutoff) {
-  DijkstraState s(n);
+  TAMSEL_CHECK(csr.num_rows() == n, "Dijkstra path: row count differs from the node count");
+  traversal::ScratchLease scratch;
+  DijkstraState& s = scratch->dijkstra[0];
   if (s.run_tree(csr, weights, source, cutoff, target)) return traversal::negative_cycle_error();
   // The search stops once the target is settled, so a reached target is last.
   if (s.order.empty() || s.order.back() != target) return std::optional<DijkstraPath>{};
@@ -70,12 +68,12 @@ Result<std::optional<DijkstraPath>> dijkstra_path(const graph::Csr& csr, std::ui
   return std::optional<DijkstraPath>{std::move(out)};
 }
 
-Vec<std::optional<DijkstraTreeLists>> dijkstra_tree_many(
+Vec<std::optional<DijkstraTree>> dijkstra_tree_many(
     const graph::Csr& csr, std::uint64_t n, std::span<const std::uint32_t> sources,
     std::optional<std::span<const double>> weights, std::optional<double> cutoff) {
-  return parallel::map<std::optional<DijkstraTreeLists>>(
+  return parallel::map<std::optional<DijkstraTree>>(
       sources.size(), [&] { return DijkstraState(n); },
-      [&](DijkstraState& s, std::size_t i) -> std::optional<DijkstraTreeLists> {
+      [&](DijkstraState& s, std::size_t i) -> std::optional<DijkstraTree> {
         if (s.run_tree(csr, weights, sources[i], cutoff, std::nullopt)) return std::nullopt;
         return tree_lists(s);
       });

@@ -70,7 +70,7 @@ BfsStats bfs_stats_reference(const graph::Csr& csr, std::uint64_t n, std::uint32
 // caller) over `csr` with the column and cutoff, on the pool with one
 // DijkstraState per piece. Entry i is the settled nodes and distances of
 // sources[i], or nullopt where that search met NegativeCycle.
-Vec<std::optional<traversal::Lengths>> dijkstra_many(
+Vec<std::optional<traversal::DijkstraLengths>> dijkstra_many(
     const graph::Csr& csr, std::uint64_t n, std::span<const std::uint32_t> sources,
     std::optional<std::span<const double>> weights, std::optional<double> cutoff);
 

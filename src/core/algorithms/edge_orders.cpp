@@ -41,7 +41,8 @@ EdgeList dfs_forward(const graph::Csr& csr, std::uint64_t n, std::span<const std
                      std::int64_t depth_limit) {
   TAMSEL_CHECK(csr.num_rows() == n, "DFS: row count differs from the node count");
   EdgeList out;
-  Vec<std::uint8_t> seen(n, 0);
+  ScratchLease scratch;
+  std::uint8_t* seen = flags_for(*scratch, n);
   Vec<Frame> stack;
   const std::uint64_t* offsets = csr.offsets.data();
   const std::uint32_t* targets = csr.targets.data();
@@ -99,6 +100,8 @@ EdgeList dfs_forward(const graph::Csr& csr, std::uint64_t n, std::span<const std
       }
     }
   }
+  // Every flag set belongs to an emitted child (a start is its own child).
+  clear_marks(std::span(seen, static_cast<std::size_t>(n)), out.children);
   return out;
 }
 

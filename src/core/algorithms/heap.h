@@ -7,6 +7,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "support/alloc.h"
 
@@ -30,14 +31,6 @@ inline std::int64_t total_order_bits(double d) {
 }
 inline double from_total_order_bits(std::int64_t key) {
   return std::bit_cast<double>(key ^ static_cast<std::int64_t>(static_cast<std::uint64_t>(key >> 63) >> 1));
-}
-
-// Lexicographic (dist by total order, count, node).
-inline bool heap_less(const HeapKey& a, std::uint32_t a_node, const HeapKey& b, std::uint32_t b_node) {
-  const std::int64_t ka = total_order_bits(a.dist), kb = total_order_bits(b.dist);
-  if (ka != kb) return ka < kb;
-  if (a.count != b.count) return a.count < b.count;
-  return a_node < b_node;
 }
 
 // A 4-ary min-heap of (HeapKey, node) entries. The distance is kept in its
@@ -126,6 +119,36 @@ class BasicDijkstraHeap {
   static bool less(const Entry& a, const Entry& b) { return rank(a) < rank(b); }
 
   Vec<Entry> items_;
+};
+
+// The push counter type of a search whose counter values stay at or below
+// `max_count` (a search that pushes at most once per slot, plus its start,
+// counts up to its slot count): std::uint32_t below 2^32 - 1, which keeps an
+// entry at 16 bytes, std::uint64_t otherwise. Returns search(Count{}).
+template <class Search>
+decltype(auto) with_push_counter(std::uint64_t max_count, Search&& search) {
+  if (max_count < UINT32_MAX) return search(std::uint32_t{});
+  return search(std::uint64_t{});
+}
+
+// One heap of each counter type, for a state reused by searches over graphs
+// of any size: heap<Count>() is the one with_push_counter chose.
+struct DijkstraHeaps {
+  BasicDijkstraHeap<std::uint32_t> narrow;
+  BasicDijkstraHeap<std::uint64_t> wide;
+
+  template <class Count>
+  BasicDijkstraHeap<Count>& heap() {
+    if constexpr (std::is_same_v<Count, std::uint32_t>) {
+      return narrow;
+    } else {
+      return wide;
+    }
+  }
+  void clear() {
+    narrow.clear();
+    wide.clear();
+  }
 };
 
 }  // namespace tamsel::algorithms::traversal

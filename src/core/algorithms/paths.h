@@ -75,21 +75,12 @@ Result<std::optional<WeightedPath>> bidirectional_dijkstra(const graph::Csr& out
 
 // Dijkstra trees and paths.
 
-// One Dijkstra search that records how every node was reached.
+// One Dijkstra search that records how every settled node was reached.
 struct DijkstraTree {
   Vec<std::uint32_t> order;       // settled nodes in settling order, the source first
   Vec<double> dist;               // dist[i]: final distance of order[i]
-  Vec<std::uint32_t> parent;      // per node (n entries); NO_PARENT for the source and unseen nodes
+  Vec<std::uint32_t> parent;      // parent[i]: the parent of order[i] (NO_PARENT for the source)
   Vec<std::uint32_t> first_seen;  // nodes in the order they got a tentative distance, the source first
-};
-
-// A DijkstraTree with the per-node parent array cut down to the parent of
-// each `order` entry (the tuple form the Python methods return).
-struct DijkstraTreeLists {
-  Vec<std::uint32_t> order;
-  Vec<double> dist;
-  Vec<std::uint32_t> parent;  // parent[i]: the parent of order[i] (NO_PARENT first)
-  Vec<std::uint32_t> first_seen;
 };
 
 // NetworkX's _dijkstra_multisource from one source with paths and an
@@ -99,7 +90,8 @@ struct DijkstraTreeLists {
 // drops nothing). With a target the search ends once the target is settled;
 // a target never settled, also one at or beyond n, gives the full search.
 // source < n (checked by the caller). NegativeCycle when a settled node
-// would get a strictly shorter distance. Runs on the calling thread.
+// would get a strictly shorter distance. Runs on the calling thread with its
+// search scratch: the cost is that of the nodes reached.
 Result<DijkstraTree> dijkstra_tree(const graph::Csr& csr, std::uint64_t n,
                                    std::optional<std::span<const double>> weights, std::uint32_t source,
                                    std::optional<double> cutoff, std::optional<std::uint64_t> target);
@@ -120,7 +112,7 @@ Result<std::optional<DijkstraPath>> dijkstra_path(const graph::Csr& csr, std::ui
 // checked by the caller; order and duplicates kept), on the worker pool with
 // one DijkstraState per piece. Entry i belongs to sources[i]; nullopt where
 // that search met NegativeCycle.
-Vec<std::optional<DijkstraTreeLists>> dijkstra_tree_many(
+Vec<std::optional<DijkstraTree>> dijkstra_tree_many(
     const graph::Csr& csr, std::uint64_t n, std::span<const std::uint32_t> sources,
     std::optional<std::span<const double>> weights, std::optional<double> cutoff);
 
@@ -135,14 +127,18 @@ std::size_t dijkstra_tree_block();
 // The lazy walk behind NetworkX's _build_paths_from_predecessors: the
 // shortest-path predecessors of every node reached from the source, and a
 // depth-first walk from the target back through them that stops at every
-// complete path. Owns all of its memory; holds nothing of the graph.
+// complete path. The reached nodes are numbered by local ids (in the order
+// reached, the source 0), so that the walk's memory is that of the reached
+// part. Owns all of its memory; holds nothing of the graph.
 struct AllPaths {
-  // pred row v: v's predecessors in the order they were found (a node the
-  // search never reached has an empty row).
+  // pred row i: the predecessors (local ids) of nodes[i] in the order they
+  // were found.
   graph::Csr pred;
-  Vec<std::uint32_t> path;        // stack: the target at the bottom, the node being extended on top
+  Vec<std::uint32_t> nodes;       // local id -> node position
+  Vec<std::uint32_t> path;        // stack of node positions: the target at the bottom, the node being extended on top
+  Vec<std::uint32_t> path_ids;    // the local ids of `path`
   Vec<std::uint64_t> next_index;  // per path entry: index into its pred row of the next one to try
-  Vec<std::uint8_t> on_path;      // per node: currently on `path`
+  Vec<std::uint8_t> on_path;      // per local id: currently on `path`
   std::uint32_t source = 0;
   bool yielded = false;           // the path on the stack was returned by the previous call
   bool skip_ends_pass = false;    // a predecessor already on the path goes back to the loop head

@@ -122,10 +122,8 @@ PyObject* dijkstra_tree(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
     const auto adj = py::unwrap(g.path_adj(weight, reverse));
     auto r = py::without_gil([&] { return paths::dijkstra_tree(*adj.csr, g.n, adj.weights, source, cutoff, target); });
     const paths::DijkstraTree tree = py::unwrap(std::move(r));
-    Vec<std::uint32_t> parents(tree.order.size());
-    for (std::size_t i = 0; i < tree.order.size(); ++i) parents[i] = tree.parent[tree.order[i]];
-    SharedInts ints(g.n);
-    return tree_tuple(ints, tree.order, tree.dist, parents, tree.first_seen).release();
+    SharedInts ints(0);  // one tree: no table of n ints to share
+    return tree_tuple(ints, tree.order, tree.dist, tree.parent, tree.first_seen).release();
   });
 }
 

@@ -17,7 +17,7 @@ namespace {
 
 namespace traversal = algorithms::traversal;
 
-py::Ref dijkstra_pair(const traversal::Lengths& r) {
+py::Ref dijkstra_pair(const traversal::DijkstraLengths& r) {
   py::Ref order = py::list_of_u32(r.order);
   py::Ref dist = py::list_of_f64(r.dist);
   return py::tuple_of({order.release(), dist.release()});

@@ -66,7 +66,7 @@ std::optional<Vec<std::uint32_t>> rx_toposort(const graph::Csr& out, const graph
 // cost that is not >= 0.0 (-0.0 passes). A node is recorded when first
 // reached, even at an infinite distance; later only a strictly smaller
 // distance replaces it. Ties leave the heap in push order.
-// Uses the shared binary heap of the weighted searches (HeapKey order).
+// Uses the shared 4-ary heap of the weighted searches (HeapKey order).
 Result<Vec<double>> rx_dijkstra(const graph::Csr& out, std::uint64_t n, std::span<const double> costs,
                                 std::uint32_t source, std::optional<std::uint64_t> goal);
 

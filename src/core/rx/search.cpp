@@ -164,6 +164,8 @@ Result<Vec<double>> dijkstra_search(const graph::Csr& out, std::uint64_t n, cons
   tent[source] = 0.0;
   mk[source] = SEEN;
   heap.push(HeapKey{0.0, 0}, source);
+  // rustworkx's rule, not NetworkX's: no contradiction check, a push only for
+  // a strictly smaller score, settled targets skipped before the sum.
   // while let Some((d, v)) = heap.pop(): if visited(v): continue
   //   if goal == v: break; for edge in g.edges(v): cost(edge)?; if visited(w): continue
   //   match scores[w]: vacant -> insert and push; occupied -> push only if strictly smaller
@@ -204,11 +206,10 @@ Result<Vec<double>> rx_dijkstra(const graph::Csr& out, std::uint64_t n, std::spa
   TAMSEL_CHECK(out.num_rows() == n && source < n, "rx_dijkstra: source or rows out of range");
   TAMSEL_CHECK(costs.size() >= out.num_slots(), "rx_dijkstra: cost column shorter than the rows");
   const std::uint64_t goal_node = goal.value_or(UINT64_MAX);  // never a position
-  // At most one push per slot plus the source: a 32-bit push counter serves
-  // rows of fewer than 2^32 - 1 slots.
-  if (out.num_slots() < UINT32_MAX)
-    return dijkstra_search<std::uint32_t>(out, n, costs.data(), source, goal_node);
-  return dijkstra_search<std::uint64_t>(out, n, costs.data(), source, goal_node);
+  // At most one push per slot plus the source.
+  return algorithms::traversal::with_push_counter(out.num_slots(), [&]<class Count>(Count) {
+    return dijkstra_search<Count>(out, n, costs.data(), source, goal_node);
+  });
 }
 
 }  // namespace tamsel::rx
