@@ -128,8 +128,9 @@ void bfs_stats_chunk(const graph::Csr& csr, BitParallelBfs& scratch,
   // sit on at most n / SPARSE_FACTOR nodes), else by a pass over all n words.
   // The list of the following level is gathered while pushing, as long as it
   // has room; a full pass that pushed along at most `capacity` slots gathers
-  // it afterwards from next, so a pass over all n words follows only a level
-  // that scanned at least n / SPARSE_FACTOR slots (or such a pass).
+  // it afterwards from next. So a pass over all n words only follows a level
+  // (or the sources' rows) that pushed along more than n / SPARSE_FACTOR
+  // slots, and a long search on few nodes per level costs what it scans.
   // Each level consumes (zeroes) the frontier, so both arrays are all zero
   // again when the chunk ends after a level that found nothing.
   ColumnCounts found;  // found.take(j): nodes first reached by search j at level d
