@@ -182,3 +182,32 @@ def assert_call_fails(call, exc, message=None, note=None):
         assert str(info.value) == message
     if note is not None:
         assert f"while processing '{note}'" in getattr(info.value, "__notes__", [])
+
+
+def long_graphs():
+    """Graphs of a few thousand nodes whose searches spend long stretches on a
+    handful of nodes per level and, in places, flood many nodes at once: a long
+    path, a path through a dense clique (also with shuffled positions), a
+    directed path with a hub, and a long ladder."""
+    path = nx.path_graph(3000)
+    through = nx.path_graph(1500)
+    through.add_edges_from(nx.complete_graph(range(1500, 1620)).edges())
+    through.add_edge(1499, 1500)
+    nx.add_path(through, range(1619, 3000))
+    hub = nx.path_graph(3000, nx.DiGraph())
+    hub.add_edges_from((1000, v) for v in range(2000, 2600))
+    hub.add_edges_from((v, 500) for v in range(2700, 2720))
+    return [
+        ("path3000", path),
+        ("clique-in-path", through),
+        ("clique-in-path-shuffled", shuffled_copy(through, seed=8)),
+        ("dipath-hub", hub),
+        ("ladder", nx.grid_2d_graph(2, 1500)),
+    ]
+
+
+def long_graph_sources(n, seed=0):
+    """Three chunks of source positions: both ends, random picks with repeats."""
+    rng = random.Random(seed)
+    picks = [rng.randrange(n) for _ in range(130)]
+    return [0, n - 1] + picks + picks[:8]

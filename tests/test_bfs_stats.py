@@ -2,11 +2,12 @@
 compared with NetworkX's single-source BFS lengths."""
 
 import random
+import threading
 
 import networkx as nx
 import pytest
 
-from corpus import convert, run_with_threads, small_corpus
+from corpus import convert, long_graph_sources, long_graphs, run_with_threads, small_corpus
 
 
 def nx_stats(G, nodes, sources, reverse=False):
@@ -68,6 +69,36 @@ def test_matches_networkx(name, G):
         for reverse in (False, True):
             got = g.bfs_stats(sources, reverse=reverse)
             assert got == nx_stats(G, nodes, expect_sources, reverse), (sources, reverse)
+
+
+LONG = long_graphs()
+
+
+@pytest.mark.parametrize("name,G", LONG, ids=[name for name, _ in LONG])
+def test_long_searches_match_networkx(name, G):
+    # Levels scanned from the list of their nodes and levels scanned in full,
+    # with changes both ways inside one search and across chunks.
+    g, nodes, _ = convert(G)
+    sources = long_graph_sources(len(nodes))
+    for reverse in (False, True) if G.is_directed() else (False,):
+        assert g.bfs_stats(sources, reverse=reverse) == nx_stats(G, nodes, sources, reverse), reverse
+
+
+def test_threads_on_one_graph():
+    g, _, _ = convert(dict(LONG)["clique-in-path"])
+    calls = [list(range(i, 3000, 5 + i)) for i in range(4)]
+    want = [g.bfs_stats(sources) for sources in calls]
+    got = [None] * len(calls)
+
+    def run(i):
+        got[i] = g.bfs_stats(calls[i])
+
+    threads = [threading.Thread(target=run, args=(i,)) for i in range(len(calls))]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    assert got == want
 
 
 def test_small_cases():
@@ -134,18 +165,20 @@ def test_binding_errors():
 
 POOL_SCRIPT = """
 import networkx as nx
-from corpus import convert
+from corpus import convert, long_graphs
 G = nx.gnm_random_graph(700, 1400, seed=21, directed=True)
 g, nodes, _ = convert(G)
 print(g.bfs_stats())
 print(g.bfs_stats(reverse=True))
 print(g.bfs_stats([3, 650, 3] * 30))
+g, _, _ = convert(dict(long_graphs())["clique-in-path"])
+print(g.bfs_stats(list(range(0, 3000, 7))))
 """
 
 
 def test_same_results_for_any_pool_size():
-    outputs = [run_with_threads(POOL_SCRIPT, threads) for threads in (1, 4)]
-    assert outputs[0] == outputs[1]
+    outputs = [run_with_threads(POOL_SCRIPT, threads) for threads in (1, 3, 4)]
+    assert outputs[0] == outputs[1] == outputs[2]
     G = nx.gnm_random_graph(700, 1400, seed=21, directed=True)
     nodes = list(G)
     expected = "\n".join(str(x) for x in [
@@ -153,4 +186,6 @@ def test_same_results_for_any_pool_size():
         nx_stats(G, nodes, range(700), reverse=True),
         nx_stats(G, nodes, [3, 650, 3] * 30),
     ]) + "\n"
+    L = dict(LONG)["clique-in-path"]
+    expected += str(nx_stats(L, list(L), range(0, 3000, 7))) + "\n"
     assert outputs[0] == expected

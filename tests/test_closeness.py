@@ -9,7 +9,7 @@ import networkx as nx
 import pytest
 
 from tamsel import _core
-from corpus import convert, run_with_threads, small_corpus, with_weights
+from corpus import convert, long_graph_sources, long_graphs, run_with_threads, small_corpus, with_weights
 
 # From 3.12 Python's sum() of floats is compensated, which moves the last
 # bits of NetworkX's weighted totals.
@@ -76,6 +76,17 @@ def test_many_sources():
     assert got[0] == got[2] == nx.closeness_centrality(G, 7)
     H = with_weights(G, "float", seed=3)
     same(native_closeness(H, distance="weight"), nx.closeness_centrality(H, distance="weight"), PLAIN_SUM)
+
+
+LONG = long_graphs()
+
+
+@pytest.mark.parametrize("name,G", LONG, ids=[name for name, _ in LONG])
+def test_long_searches_match_networkx(name, G):
+    g, nodes, _ = convert(G)
+    sources = long_graph_sources(len(nodes), seed=1)[:70]  # two chunks
+    got = g.closeness(None, True, sources)
+    assert got == [nx.closeness_centrality(G, nodes[s]) for s in sources]
 
 
 def test_small_cases():

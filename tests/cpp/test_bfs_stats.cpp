@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <random>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "algorithms/distance.h"
@@ -26,6 +27,36 @@ Csr random_rows(std::uint32_t n, std::uint64_t slots, std::mt19937_64& rng) {
     csr.offsets.push_back(csr.targets.size());
   }
   return csr;
+}
+
+// Rows from an undirected edge list (both directions).
+Csr rows_of(std::uint32_t n, const std::vector<std::pair<std::uint32_t, std::uint32_t>>& edges) {
+  std::vector<std::vector<std::uint32_t>> rows(n);
+  for (const auto& [u, v] : edges) {
+    rows[u].push_back(v);
+    rows[v].push_back(u);
+  }
+  Csr csr;
+  csr.offsets.push_back(0);
+  for (const auto& row : rows) {
+    csr.targets.insert(csr.targets.end(), row.begin(), row.end());
+    csr.offsets.push_back(csr.targets.size());
+  }
+  return csr;
+}
+
+// A path of `len` nodes, a clique of `k`, and a second path of `len` nodes,
+// joined end to end: searches run on a few nodes per level, flood the
+// clique, and run on a few again.
+Csr path_through_clique(std::uint32_t len, std::uint32_t k) {
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> edges;
+  const std::uint32_t n = 2 * len + k;
+  for (std::uint32_t v = 0; v + 1 < len; ++v) edges.emplace_back(v, v + 1);
+  for (std::uint32_t a = len; a < len + k; ++a)
+    for (std::uint32_t b = a + 1; b < len + k; ++b) edges.emplace_back(a, b);
+  for (std::uint32_t v = len + k - 1; v + 1 < n; ++v) edges.emplace_back(v, v + 1);
+  if (len > 0) edges.emplace_back(len - 1, len);
+  return rows_of(n, edges);
 }
 
 int check(const Csr& csr, std::uint32_t n, const std::vector<std::uint32_t>& sources, const char* what) {
@@ -62,6 +93,13 @@ int main() {
       for (std::uint32_t i = 0; n > 0 && i < n + 70; ++i) picks.push_back(static_cast<std::uint32_t>(rng() % n));
       failures += check(csr, n, picks, "random sources with repeats");
     }
+  }
+  for (const auto [len, k] : {std::pair{1000u, 0u}, std::pair{700u, 90u}, std::pair{40u, 300u}}) {
+    const std::uint32_t n = 2 * len + k;
+    const Csr csr = path_through_clique(len, k);
+    std::vector<std::uint32_t> all(n);
+    for (std::uint32_t v = 0; v < n; ++v) all[v] = v;
+    failures += check(csr, n, all, "path through a clique, all sources");
   }
   if (failures == 0) std::puts("test_bfs_stats: ok");
   return failures == 0 ? 0 : 1;

@@ -32,16 +32,27 @@ struct BfsStats {
 // Searches run together in one chunk: one per bit of a word.
 inline constexpr std::size_t BFS_CHUNK = 64;
 
-// Scratch of one piece of the parallel loop, one word per node in each array;
-// bit j stands for the j-th source of the chunk being searched. The two
-// level arrays trade roles from level to level and are all zero between
-// chunks, so only `visited` is cleared per chunk.
+// Scratch of one piece of the parallel loop; bit j stands for the j-th source
+// of the chunk being searched. The word arrays hold one word per node; the
+// two level arrays trade roles from level to level and are all zero between
+// chunks, so only `visited` is cleared per chunk. A level whose arrivals sit
+// on few nodes is scanned from a list of those nodes instead of over all n
+// words; the two lists (one per level array) hold at most `list_capacity()`
+// nodes, a small fraction of n.
 struct BitParallelBfs {
   Vec<std::uint64_t> visited;   // bit j: reached by search j
   Vec<std::uint64_t> frontier;  // bit j: search j arrives here at the level being scanned
   Vec<std::uint64_t> next;      // bits gathered for the following level
+  Vec<std::uint32_t> listed;    // the nodes with a non-zero frontier word, when few
+  Vec<std::uint32_t> next_listed;  // the nodes with a non-zero next word, when few
 
-  explicit BitParallelBfs(std::uint64_t n) : visited(n), frontier(n), next(n) {}
+  // A level is scanned from its list while the list has at most
+  // n / SPARSE_FACTOR nodes; larger levels scan all n words.
+  static constexpr std::uint64_t SPARSE_FACTOR = 32;
+  static constexpr std::uint64_t list_capacity(std::uint64_t n) { return n / SPARSE_FACTOR; }
+
+  explicit BitParallelBfs(std::uint64_t n)
+      : visited(n), frontier(n), next(n), listed(list_capacity(n)), next_listed(list_capacity(n)) {}
 };
 
 // One BfsStats per entry of `sources`, in the order of `sources` (duplicates
