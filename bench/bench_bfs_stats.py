@@ -79,19 +79,24 @@ def long_path_section():
     chain_n = 3 * 10**5 if ARGS.quick else 3 * 10**6
     P = nx.path_graph(n)
     g, _ = convert(P)
-    t_g, got = timed(g.bfs_stats, [0])
-    t_nx, lengths = timed(nx.single_source_shortest_path_length, P, 0)
+    repeat = 3 if ARGS.quick else 7
+    timing = measure(lambda: g.bfs_stats([0]), repeat)
+    t_g, got = timing.min, timing.result
+    timing = measure(lambda: nx.single_source_shortest_path_length(P, 0), repeat)
+    t_nx, lengths = timing.min, timing.result
     assert got == [(len(lengths), sum(lengths.values()), max(lengths.values()))], "bfs_stats differs from networkx"
     print(f"path of {n} nodes, bfs_stats([0]): {t_g * 1e3:.1f} ms; networkx single_source_shortest_path_length"
-          f" from 0: {t_nx * 1e3:.1f} ms -> ratio {t_nx / t_g:.1f}x")
+          f" from 0: {t_nx * 1e3:.1f} ms -> ratio {t_nx / t_g:.1f}x (minimum of {repeat})")
 
     ends = np.arange(chain_n - 1, dtype=np.int64)
     c = _core.build_native_arrays(ends.tobytes(), (ends + 1).tobytes(), None, chain_n, False, "weight")
     half = chain_n // 2
-    t_c, got = timed(c.bfs_stats, [0, half])
+    timing = measure(lambda: c.bfs_stats([0, half]), repeat)
+    t_c, got = timing.min, timing.result
     far = chain_n - 1 - half
-    assert got == [(chain_n, chain_n * (chain_n - 1) // 2, chain_n - 1),
-                   (chain_n, half * (half + 1) // 2 + far * (far + 1) // 2, max(half, far))], "bfs_stats wrong on the chain"
+    expected = [(chain_n, chain_n * (chain_n - 1) // 2, chain_n - 1),
+                (chain_n, half * (half + 1) // 2 + far * (far + 1) // 2, max(half, far))]
+    assert got == expected, "bfs_stats wrong on the chain"
     t_nx_c = t_nx / n * chain_n * 2  # networkx's per-node rate on the path above
     print(f"chain of {chain_n} nodes, bfs_stats([0, {half}]): {t_c:.3f} s; networkx, two searches at its rate"
           f" on the path above: {t_nx_c:.1f} s (extrapolated) -> ratio {t_nx_c / t_c:.1f}x")
