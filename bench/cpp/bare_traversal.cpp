@@ -19,9 +19,9 @@
 #include <tuple>
 #include <vector>
 
-#include "algorithms/dijkstra.h"
-#include "algorithms/paths.h"
-#include "algorithms/traversal.h"
+#include "algorithms/traversal/dijkstra.h"
+#include "algorithms/paths/paths.h"
+#include "algorithms/traversal/traversal.h"
 #include "serialize/serialize.h"
 
 namespace {
@@ -102,14 +102,14 @@ int main(int argc, char** argv) {
     const std::uint32_t starts[] = {source};
     const auto n = static_cast<std::int64_t>(g.n);
     std::printf("bfs_edges\t%.6f\n", best_of(rounds, [&] {
-      sink += algorithms::traversal::bfs_edges(g.out, g.n, source, n).children.size();
-    }));
+                  sink += algorithms::traversal::bfs_edges(g.out, g.n, source, n).children.size();
+                }));
     std::printf("dfs_forward\t%.6f\n", best_of(rounds, [&] {
-      sink += algorithms::traversal::dfs_forward(g.out, g.n, starts, n).children.size();
-    }));
+                  sink += algorithms::traversal::dfs_forward(g.out, g.n, starts, n).children.size();
+                }));
     std::printf("bfs_tree\t%.6f\n", best_of(rounds, [&] {
-      sink += algorithms::paths::bfs_tree(g.out, g.n, source, INFINITY).order.size();
-    }));
+                  sink += algorithms::paths::bfs_tree(g.out, g.n, source, INFINITY).order.size();
+                }));
   } else if (mode == "bidir" && argc >= 6) {
     const auto target = static_cast<std::uint32_t>(std::strtoul(argv[4], nullptr, 10));
     const int rounds = std::atoi(argv[5]);
@@ -118,10 +118,10 @@ int main(int argc, char** argv) {
     auto backward = g.path_adj(weight, true);
     if (!forward.ok() || !backward.ok()) return 2;
     std::printf("bidirectional_dijkstra\t%.6f\n", best_of(rounds, [&] {
-      auto r = algorithms::paths::bidirectional_dijkstra(g.out, forward.value(), *backward->csr,
-                                                         backward->weights, g.n, source, target);
-      sink += r.ok() && r.value() ? r.value()->path.size() : 0;
-    }));
+                  auto r = algorithms::paths::bidirectional_dijkstra(g.out, forward.value(), *backward->csr,
+                                                                     backward->weights, g.n, source, target);
+                  sink += r.ok() && r.value() ? r.value()->path.size() : 0;
+                }));
   } else if (mode == "dijkstra") {
     const int rounds = std::atoi(argv[3]);
     auto column = g.weight_slice(std::optional<std::string>("weight"), false);
@@ -129,10 +129,10 @@ int main(int argc, char** argv) {
     const std::span<const double> w = *column.value();
     algorithms::traversal::DijkstraState state(g.n);
     std::printf("engine\t%.6f\n", best_of(rounds, [&] {
-      for (std::uint32_t s = 0; s < g.n; ++s) {
-        if (!state.run(g.out, w, s, std::nullopt)) sink += state.order.size();
-      }
-    }));
+                  for (std::uint32_t s = 0; s < g.n; ++s) {
+                    if (!state.run(g.out, w, s, std::nullopt)) sink += state.order.size();
+                  }
+                }));
     std::printf("textbook\t%.6f\n", best_of(rounds, [&] { sink += textbook_dijkstra_all(g.out, w, g.n); }));
   } else {
     return 2;

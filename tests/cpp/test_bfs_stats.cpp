@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "algorithms/distance.h"
+#include "algorithms/distance/distance.h"
 
 namespace {
 
@@ -19,7 +19,8 @@ using tamsel::graph::Csr;
 // Random rows (self-loops and repeated targets included).
 Csr random_rows(std::uint32_t n, std::uint64_t slots, std::mt19937_64& rng) {
   std::vector<std::vector<std::uint32_t>> rows(n);
-  for (std::uint64_t i = 0; n > 0 && i < slots; ++i) rows[rng() % n].push_back(static_cast<std::uint32_t>(rng() % n));
+  for (std::uint64_t i = 0; n > 0 && i < slots; ++i)
+    rows[rng() % n].push_back(static_cast<std::uint32_t>(rng() % n));
   Csr csr;
   csr.offsets.push_back(0);
   for (const auto& row : rows) {
@@ -63,7 +64,8 @@ int check(const Csr& csr, std::uint32_t n, const std::vector<std::uint32_t>& sou
   namespace d = tamsel::algorithms::distance;
   const auto got = d::bfs_stats(csr, n, sources);
   int bad = got.size() == sources.size() ? 0 : 1;
-  for (std::size_t i = 0; !bad && i < sources.size(); ++i) bad = !(got[i] == d::bfs_stats_reference(csr, n, sources[i]));
+  for (std::size_t i = 0; !bad && i < sources.size(); ++i)
+    bad = !(got[i] == d::bfs_stats_reference(csr, n, sources[i]));
   // The same sources through one scratch, chunk by chunk, with chunks of
   // varying sizes so that later chunks start from a used scratch.
   constexpr std::size_t SIZES[] = {64, 1, 63, 13, 64, 33};
@@ -72,7 +74,8 @@ int check(const Csr& csr, std::uint32_t n, const std::vector<std::uint32_t>& sou
     k = std::min(SIZES[i % 6], sources.size() - first);
     std::vector<BfsStats> out(k);
     d::bfs_stats_chunk(csr, scratch, std::span(sources).subspan(first, k), out);
-    for (std::size_t j = 0; !bad && j < k; ++j) bad = !(out[j] == d::bfs_stats_reference(csr, n, sources[first + j]));
+    for (std::size_t j = 0; !bad && j < k; ++j)
+      bad = !(out[j] == d::bfs_stats_reference(csr, n, sources[first + j]));
   }
   if (bad) std::fprintf(stderr, "mismatch: %s, n=%u, %zu sources\n", what, n, sources.size());
   return bad;

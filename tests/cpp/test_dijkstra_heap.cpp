@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-#include "algorithms/heap.h"
+#include "algorithms/traversal/heap.h"
 
 using namespace tamsel::algorithms::traversal;
 
@@ -18,15 +18,18 @@ bool check(std::mt19937_64& rng) {
   const double inf = std::numeric_limits<double>::infinity();
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double specials[] = {0.0, -0.0, inf, -inf, nan, -nan, 1.0, -1.0, 1e-310, -1e-310, 2.5, 2.5};
-  struct Item { HeapKey key; std::uint32_t node; };
+  struct Item {
+    HeapKey key;
+    std::uint32_t node;
+  };
   std::vector<Item> items;
   BasicDijkstraHeap<Count> heap;
   std::uint64_t count = 0;
   for (int round = 0; round < 200; ++round) {
     const int pushes = static_cast<int>(rng() % 40);
     for (int i = 0; i < pushes; ++i) {
-      const double d = (rng() % 3 == 0) ? specials[rng() % std::size(specials)]
-                                        : static_cast<double>(rng() % 8) * 0.5;
+      const double d =
+          (rng() % 3 == 0) ? specials[rng() % std::size(specials)] : static_cast<double>(rng() % 8) * 0.5;
       const Item it{HeapKey{d, count++}, static_cast<std::uint32_t>(rng() % 1000)};
       items.push_back(it);
       heap.push(it.key, it.node);

@@ -15,8 +15,8 @@
 #include <tuple>
 #include <vector>
 
-#include "algorithms/dijkstra.h"
-#include "algorithms/paths.h"
+#include "algorithms/traversal/dijkstra.h"
+#include "algorithms/paths/paths.h"
 
 using namespace tamsel;
 using algorithms::traversal::DijkstraState;
@@ -105,10 +105,10 @@ int main() {
       const auto source = static_cast<std::uint32_t>(rng() % n);
       const std::vector<double>* column = rng() % 3 ? &w : nullptr;
       const auto span = column ? std::optional<std::span<const double>>(*column) : std::nullopt;
-      const std::optional<double> cutoff = rng() % 2 ? std::optional<double>(static_cast<double>(rng() % 6) * 0.75)
-                                                     : std::nullopt;
-      const std::optional<std::uint64_t> target = rng() % 2 ? std::optional<std::uint64_t>(rng() % (n + 2))
-                                                            : std::nullopt;
+      const std::optional<double> cutoff =
+          rng() % 2 ? std::optional<double>(static_cast<double>(rng() % 6) * 0.75) : std::nullopt;
+      const std::optional<std::uint64_t> target =
+          rng() % 2 ? std::optional<std::uint64_t>(rng() % (n + 2)) : std::nullopt;
       const Reference ref = reference(csr, n, column, source, cutoff, target);
       cycles += ref.negative_cycle;
       ++checked;
@@ -120,7 +120,8 @@ int main() {
         bool ok = cycle == full.negative_cycle;
         if (ok && !cycle) {
           ok = std::vector<std::uint32_t>(state.order.begin(), state.order.end()) == full.order;
-          for (std::size_t i = 0; ok && i < full.order.size(); ++i) ok = same_bits(state.dist[full.order[i]], full.dist[i]);
+          for (std::size_t i = 0; ok && i < full.order.size(); ++i)
+            ok = same_bits(state.dist[full.order[i]], full.dist[i]);
         }
         if (!ok) {
           std::printf("FAIL plain run, round %d search %d\n", round, search);

@@ -73,19 +73,22 @@ void weights() {
              message(missing.error()) == "edge attribute \"q\\\"x\" was not converted",
          "unknown name on a converted graph");
   auto rev = g.path_adj(std::nullopt, true);
-  expect(!rev.ok() && message(rev.error()) == "exact predecessor order not loaded", "reverse walk needs the order");
+  expect(!rev.ok() && message(rev.error()) == "exact predecessor order not loaded",
+         "reverse walk needs the order");
   tamsel::graph::ExactPred exact{rows({{}, {0}}), {}};
   expect(g.exact_pred.offer(std::move(exact)), "first offer taken");
   expect(!g.exact_pred.offer(tamsel::graph::ExactPred{rows({{}, {}}), {}}), "later offer discarded");
   auto walk = g.path_adj(std::nullopt, true);
-  expect(walk.ok() && walk->csr == &g.exact_pred.get()->csr && !walk->weights, "reverse walk over the exact order");
+  expect(walk.ok() && walk->csr == &g.exact_pred.get()->csr && !walk->weights,
+         "reverse walk over the exact order");
   auto unweighted = g.path_adj("w", true);
   expect(!unweighted.ok(), "no unit weights on the exact-order branch");
 
   CoreGraph native = graph({{1}, {0}}, false);
   native.native.emplace();
   auto unit = native.weight_slice("any", false);
-  expect(unit.ok() && unit->has_value() && (*unit)->size() == 2 && (**unit)[0] == 1.0, "unit column of a native graph");
+  expect(unit.ok() && unit->has_value() && (*unit)->size() == 2 && (**unit)[0] == 1.0,
+         "unit column of a native graph");
   auto again = native.weight_slice("other", true);
   expect(again.ok() && (*again)->data() == (*unit)->data(), "unit column made once");
 }
@@ -102,7 +105,8 @@ void quoted() {
 }
 
 void degrees() {
-  expect(graph({{0, 1}, {0}}, false).degrees() == tamsel::Vec<std::uint64_t>{3, 1}, "undirected self-loop counts twice");
+  expect(graph({{0, 1}, {0}}, false).degrees() == tamsel::Vec<std::uint64_t>{3, 1},
+         "undirected self-loop counts twice");
   expect(graph({{1}, {1}}, true).degrees() == tamsel::Vec<std::uint64_t>{1, 3}, "directed in + out");
   expect(graph({{0, 0}}, false).number_of_edges() == 1, "two loop slots on one node count once");
 }

@@ -20,12 +20,12 @@
 
 namespace par = tamsel::parallel;
 
-#define EXPECT(cond)                                                \
-  do {                                                              \
-    if (!(cond)) {                                                  \
-      std::printf("FAIL %s:%d: %s\n", __FILE__, __LINE__, #cond);   \
-      std::exit(1);                                                 \
-    }                                                               \
+#define EXPECT(cond) \
+  do { \
+    if (!(cond)) { \
+      std::printf("FAIL %s:%d: %s\n", __FILE__, __LINE__, #cond); \
+      std::exit(1); \
+    } \
   } while (0)
 
 struct Scratch {
@@ -38,7 +38,11 @@ static void check_map() {
     std::atomic<std::size_t> made{0};
     std::atomic<bool> ordered{true};
     auto out = par::map<std::size_t>(
-        count, [&] { made.fetch_add(1); return Scratch{}; },
+        count,
+        [&] {
+          made.fetch_add(1);
+          return Scratch{};
+        },
         [&](Scratch& s, std::size_t i) {
           // Items of one piece come in consecutive index order.
           if (s.last != SIZE_MAX && i != s.last + 1) ordered = false;
@@ -70,17 +74,19 @@ static void check_failure() {
     std::atomic<int> after_return{0};
     bool caught = false;
     try {
-      par::for_each(10000, [] { return 0; }, [&](int&, std::size_t i) {
-        running.fetch_add(1);
-        if (i == bad) {
-          running.fetch_sub(1);
-          tamsel::internal_failure("item " + std::to_string(i));
-        }
-        // Slow items, so other pieces are still running when one fails.
-        volatile double x = 0;
-        for (int k = 0; k < 2000; ++k) x = x + k;
-        running.fetch_sub(1);
-      });
+      par::for_each(
+          10000, [] { return 0; },
+          [&](int&, std::size_t i) {
+            running.fetch_add(1);
+            if (i == bad) {
+              running.fetch_sub(1);
+              tamsel::internal_failure("item " + std::to_string(i));
+            }
+            // Slow items, so other pieces are still running when one fails.
+            volatile double x = 0;
+            for (int k = 0; k < 2000; ++k) x = x + k;
+            running.fetch_sub(1);
+          });
     } catch (const tamsel::InternalFailure& f) {
       caught = f.message == "item " + std::to_string(bad);
       // Every piece has ended by the time the caller sees the failure.
@@ -109,14 +115,16 @@ static void check_concurrent_and_nested() {
   for (int t = 0; t < 8; ++t) {
     threads.emplace_back([&, t] {
       for (int rep = 0; rep < 30; ++rep) {
-        auto out = par::map<std::size_t>(64, [] { return 0; }, [&](int&, std::size_t i) {
-          // A loop inside an item of another loop.
-          auto inner = par::map<std::size_t>(i % 5, [] { return 0; },
-                                             [](int&, std::size_t j) { return j + 1; });
-          std::size_t s = 0;
-          for (auto v : inner) s += v;
-          return s + i * 100 + std::size_t(t);
-        });
+        auto out = par::map<std::size_t>(
+            64, [] { return 0; },
+            [&](int&, std::size_t i) {
+              // A loop inside an item of another loop.
+              auto inner =
+                  par::map<std::size_t>(i % 5, [] { return 0; }, [](int&, std::size_t j) { return j + 1; });
+              std::size_t s = 0;
+              for (auto v : inner) s += v;
+              return s + i * 100 + std::size_t(t);
+            });
         for (std::size_t i = 0; i < out.size(); ++i) {
           const std::size_t k = i % 5;
           if (out[i] != k * (k + 1) / 2 + i * 100 + std::size_t(t)) bad.fetch_add(1);

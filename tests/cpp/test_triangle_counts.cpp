@@ -8,13 +8,13 @@
 #include <random>
 #include <vector>
 
-#include "algorithms/cluster.h"
+#include "algorithms/cluster/cluster.h"
 #include "kernel_check.h"
 
 namespace {
 
-using tamsel::algorithms::cluster::TriangleCount;
 using tamsel::algorithms::cluster::triangle_counts;
+using tamsel::algorithms::cluster::TriangleCount;
 using tamsel::graph::Csr;
 
 using kernel_check::expect;

@@ -8,8 +8,7 @@
 
 namespace tamsel::graph {
 
-Result<Vec<std::uint32_t>> CoreGraph::sources_or_all(
-    std::optional<Vec<std::uint32_t>> sources) const {
+Result<Vec<std::uint32_t>> CoreGraph::sources_or_all(std::optional<Vec<std::uint32_t>> sources) const {
   if (!sources) {
     Vec<std::uint32_t> all(n);
     for (std::uint64_t i = 0; i < n; ++i) all[i] = static_cast<std::uint32_t>(i);
@@ -20,8 +19,8 @@ Result<Vec<std::uint32_t>> CoreGraph::sources_or_all(
   return std::move(*sources);
 }
 
-Result<std::optional<std::span<const double>>> CoreGraph::weight_slice(
-    const std::optional<std::string>& name, bool pred_side) const {
+Result<std::optional<std::span<const double>>> CoreGraph::weight_slice(const std::optional<std::string>& name,
+                                                                       bool pred_side) const {
   using Slice = std::optional<std::span<const double>>;
   if (!name) return Slice{};
   if (auto it = weights.find(*name); it != weights.end()) {
@@ -30,8 +29,7 @@ Result<std::optional<std::span<const double>>> CoreGraph::weight_slice(
     return Slice{std::span<const double>(w.values)};
   }
   if (native) {
-    const Vec<double>& unit = unit_weights.get_or_init(
-        [&] { return Vec<double>(out.num_slots(), 1.0); });
+    const Vec<double>& unit = unit_weights.get_or_init([&] { return Vec<double>(out.num_slots(), 1.0); });
     return Slice{std::span<const double>(unit)};
   }
   return attribute_not_converted(*name);

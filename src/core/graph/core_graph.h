@@ -12,7 +12,7 @@
 #include <string_view>
 #include <utility>
 
-#include "graph/set_once.h"
+#include "support/set_once.h"
 #include "support/alloc.h"
 #include "support/check.h"
 #include "support/result.h"
@@ -22,6 +22,12 @@ namespace tamsel::graph {
 
 // The position value marking "no parent" in parent lists.
 inline constexpr std::uint32_t NO_PARENT = 0xFFFFFFFFu;
+
+// The node-count limit (2^32 - 2) of build_graph and build_native_arrays:
+// every position then lies below NO_PARENT. build_native numbers nodes as it
+// reads them and refuses a new node only once its position would exceed this
+// value, so it holds one node more (positions 0..MAX_NODES).
+inline constexpr std::uint64_t MAX_NODES = 4294967294ull;
 
 // A half-open slot range [begin, end) of one row.
 struct SlotRange {
@@ -115,15 +121,14 @@ struct CoreGraph {
   // All positions 0..n-1 when `sources` is absent; else `sources` unchanged
   // after checking every entry against n (IndexError on the first one at or
   // beyond n).
-  Result<Vec<std::uint32_t>> sources_or_all(
-      std::optional<Vec<std::uint32_t>> sources) const;
+  Result<Vec<std::uint32_t>> sources_or_all(std::optional<Vec<std::uint32_t>> sources) const;
 
   // The weight column `name`, aligned with the reverse rows when `pred_side`
   // (pred of a directed graph, out of an undirected one). Absent name: no
   // column. Unknown name: the unit column on native graphs, else
   // NotImplementedError "edge attribute {:?} was not converted".
-  Result<std::optional<std::span<const double>>> weight_slice(
-      const std::optional<std::string>& name, bool pred_side) const;
+  Result<std::optional<std::span<const double>>> weight_slice(const std::optional<std::string>& name,
+                                                              bool pred_side) const;
 
   // Rows and aligned weights for a forward or reverse walk in NetworkX order.
   Result<PathAdj> path_adj(const std::optional<std::string>& weight, bool reverse) const;

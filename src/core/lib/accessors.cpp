@@ -84,7 +84,8 @@ PyObject* native_edges(PyObject* self, PyObject*) noexcept {
       const graph::EdgeAttr& a = ne.attrs[i];
       py::Ref name = py::new_str(a.name);
       py::Ref values = py::list_of_f64(a.values);
-      py::Ref kinds = py::new_bytes(std::string_view(reinterpret_cast<const char*>(a.kinds.data()), a.kinds.size()));
+      py::Ref kinds =
+          py::new_bytes(std::string_view(reinterpret_cast<const char*>(a.kinds.data()), a.kinds.size()));
       py::list_set(attrs.get(), static_cast<Py_ssize_t>(i),
                    py::tuple_of({name.release(), values.release(), kinds.release()}));
     }

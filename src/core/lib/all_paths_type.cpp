@@ -8,7 +8,7 @@
 // collection while the result list is made, and another thread from there).
 #include <new>
 
-#include "algorithms/paths.h"
+#include "algorithms/paths/paths.h"
 #include "lib/objects.h"
 #include "py/signature.h"
 
@@ -16,8 +16,7 @@ namespace tamsel::lib {
 namespace {
 
 struct AllPathsObject {
-  PyObject_HEAD
-  algorithms::paths::AllPaths walk;
+  PyObject_HEAD algorithms::paths::AllPaths walk;
   std::atomic<std::uintptr_t> borrow;  // 0 = free, all ones = in use
 };
 

@@ -6,11 +6,6 @@
 #include "lib/nx_read.h"
 
 namespace tamsel::lib {
-namespace {
-
-constexpr std::uint64_t MAX_NODES = 4294967294ull;  // 2^32 - 2
-
-}  // namespace
 
 PyObject* build_graph(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) noexcept {
   return py::frame([&] {
@@ -22,7 +17,7 @@ PyObject* build_graph(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObje
     const Vec<Attr> attrs = a.to<4>(to_attrs);
     const bool multigraph = a.to<5>(py::to_flag_or, false);
 
-    if (static_cast<std::uint64_t>(PyList_Size(nodes)) > MAX_NODES)
+    if (static_cast<std::uint64_t>(PyList_Size(nodes)) > graph::MAX_NODES)
       py::raise(PyExc_NotImplementedError, "graph has too many nodes");
     Vec<graph::WeightFlags> flags(attrs.size());
     const NodeList node_list(nodes);  // as it is now, whatever callbacks do to it

@@ -8,11 +8,12 @@
 
 namespace tamsel::lib {
 
-using BuildGraphSig = py::Signature<"", "build_graph(nodes, index, succ, directed, weight_attrs, multigraph=False)",
-    "Build a `CoreGraph` from NetworkX internals.\n"
-    "\n"
-    "`nodes` is `list(G)`, `index` maps node -> position in `nodes`, `succ` is\n"
-    "`G._adj`, and `weight_attrs` is a list of `(attribute name, default)`.">;
+using BuildGraphSig =
+    py::Signature<"", "build_graph(nodes, index, succ, directed, weight_attrs, multigraph=False)",
+                  "Build a `CoreGraph` from NetworkX internals.\n"
+                  "\n"
+                  "`nodes` is `list(G)`, `index` maps node -> position in `nodes`, `succ` is\n"
+                  "`G._adj`, and `weight_attrs` is a list of `(attribute name, default)`.">;
 BuildGraphSig::Wrapper build_graph;
 
 }  // namespace tamsel::lib

@@ -1,7 +1,7 @@
 // The centrality family's Python methods: node and edge betweenness,
 // closeness and harmonic centrality. Arguments are converted and checked with
 // the interpreter lock held; the kernels run without it on the worker pool.
-#include "algorithms/centrality.h"
+#include "algorithms/centrality/centrality.h"
 #include "lib/centrality_methods.h"
 #include "lib/objects.h"
 
@@ -54,11 +54,11 @@ PyObject* closeness(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyO
     // Backwards in NetworkX order where the distance column needs it (a
     // directed converted graph: G._pred's order); hop counts do not depend on
     // the order of a row, so the unweighted searches use the rows as built.
-    const graph::PathAdj rows = distance ? py::unwrap(g.path_adj(distance, true))
-                                         : graph::PathAdj{&g.reverse_rows(), std::nullopt};
+    const graph::PathAdj rows =
+        distance ? py::unwrap(g.path_adj(distance, true)) : graph::PathAdj{&g.reverse_rows(), std::nullopt};
     const auto sources = py::unwrap(g.sources_or_all(std::move(given)));
-    auto values = py::without_gil(
-        [&] { return centrality::closeness(*rows.csr, g.n, rows.weights, wf_improved, sources); });
+    auto values =
+        py::without_gil([&] { return centrality::closeness(*rows.csr, g.n, rows.weights, wf_improved, sources); });
     return py::list_of_f64(py::unwrap(std::move(values))).release();
   });
 }
@@ -77,7 +77,8 @@ PyObject* harmonic(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyOb
     const centrality::HarmonicSums& sums = py::unwrap(std::move(r));
     py::Ref values = py::list_of_f64(sums.sums);
     py::Ref mask = py::new_list(static_cast<Py_ssize_t>(g.n));
-    for (std::uint64_t i = 0; i < g.n; ++i) py::list_set(mask.get(), static_cast<Py_ssize_t>(i), py::new_bool(sums.mask[i]));
+    for (std::uint64_t i = 0; i < g.n; ++i)
+      py::list_set(mask.get(), static_cast<Py_ssize_t>(i), py::new_bool(sums.mask[i]));
     return py::tuple_of({values.release(), mask.release()}).release();
   });
 }

@@ -9,9 +9,9 @@
 namespace tamsel::lib {
 
 using TriangleCountsSig = py::Signature<"CoreGraph", "triangle_counts($self, nodes=None, successors_only=False)",
-    "`(t, d, db)` triangle counts per node (see `cluster::triangle_counts`),\n"
-    "for `nodes` or every node. `successors_only` counts a directed graph\n"
-    "with the undirected formula over its successors.">;
+                                        "`(t, d, db)` triangle counts per node (see `cluster::triangle_counts`),\n"
+                                        "for `nodes` or every node. `successors_only` counts a directed graph\n"
+                                        "with the undirected formula over its successors.">;
 TriangleCountsSig::Wrapper triangle_counts;
 
 }  // namespace tamsel::lib

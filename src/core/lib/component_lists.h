@@ -2,7 +2,7 @@
 // holding one new list of ints per part, in order. Runs with the lock held.
 #pragma once
 
-#include "algorithms/traversal.h"
+#include "algorithms/traversal/traversal.h"
 #include "py/convert.h"
 
 namespace tamsel::lib {

@@ -1,7 +1,7 @@
 // The directed family's Python methods: weakly and strongly connected
 // components, topological generations (run without the lock) and
 // indegrees_after (which keeps the lock for the whole call).
-#include "algorithms/directed.h"
+#include "algorithms/directed/directed.h"
 #include "lib/component_lists.h"
 #include "lib/directed_methods.h"
 #include "lib/objects.h"

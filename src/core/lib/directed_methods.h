@@ -15,8 +15,8 @@ using WeaklyConnectedComponentsSig = py::Signature<"CoreGraph", "weakly_connecte
 WeaklyConnectedComponentsSig::Wrapper weakly_connected_components;
 
 using IndegreesAfterSig = py::Signature<"CoreGraph", "indegrees_after($self, processed)",
-    "In-degrees left after removing the out-edges of `processed` nodes:\n"
-    "the state of `nx.topological_generations` after those generations.">;
+                                        "In-degrees left after removing the out-edges of `processed` nodes:\n"
+                                        "the state of `nx.topological_generations` after those generations.">;
 IndegreesAfterSig::Wrapper indegrees_after;
 
 using TopologicalGenerationsSig =

@@ -2,7 +2,7 @@
 // eccentricity by bit-parallel BFS (bfs_stats), and many-source Dijkstra runs
 // (dijkstra_stats, dijkstra_many). Arguments are converted and checked with
 // the interpreter lock held; the searches run without it on the worker pool.
-#include "algorithms/distance.h"
+#include "algorithms/distance/distance.h"
 #include "lib/distance_methods.h"
 #include "lib/objects.h"
 #include "lib/shared_ints.h"

@@ -9,16 +9,16 @@
 namespace tamsel::lib {
 
 using DijkstraStatsSig = py::Signature<"CoreGraph", "dijkstra_stats($self, weight, sources=None)",
-    "Per source `(reached, max distance)` or `None` on a negative cycle,\n"
-    "plus the NetworkX-ordered sum of all distances (`None` on any error).">;
+                                       "Per source `(reached, max distance)` or `None` on a negative cycle,\n"
+                                       "plus the NetworkX-ordered sum of all distances (`None` on any error).">;
 DijkstraStatsSig::Wrapper dijkstra_stats;
 
 using DijkstraManySig = py::Signature<"CoreGraph", "dijkstra_many($self, sources, weight=None, cutoff=None)",
-    "Dijkstra orders and distances per source, `None` on a negative cycle.">;
+                                      "Dijkstra orders and distances per source, `None` on a negative cycle.">;
 DijkstraManySig::Wrapper dijkstra_many;
 
 using BfsStatsSig = py::Signature<"CoreGraph", "bfs_stats($self, sources=None, reverse=False)",
-    "`(reached, total distance, max distance)` per source, by bit-parallel BFS.">;
+                                  "`(reached, total distance, max distance)` per source, by bit-parallel BFS.">;
 BfsStatsSig::Wrapper bfs_stats;
 
 }  // namespace tamsel::lib

@@ -8,7 +8,8 @@
 
 namespace tamsel::lib {
 
-using LoadExactPredSig = py::Signature<"CoreGraph", "load_exact_pred($self, nodes, index, pred, weight_attrs, multigraph=False)">;
+using LoadExactPredSig =
+    py::Signature<"CoreGraph", "load_exact_pred($self, nodes, index, pred, weight_attrs, multigraph=False)">;
 LoadExactPredSig::Wrapper load_exact_pred;
 
 }  // namespace tamsel::lib

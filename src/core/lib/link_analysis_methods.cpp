@@ -1,6 +1,6 @@
 // The pagerank method of CoreGraph: argument conversion and checks with the
 // interpreter lock held, the power iteration without it.
-#include "algorithms/link_analysis.h"
+#include "algorithms/link_analysis/link_analysis.h"
 #include "lib/link_analysis_methods.h"
 #include "lib/objects.h"
 

@@ -8,7 +8,9 @@
 
 namespace tamsel::lib {
 
-using PagerankSig = py::Signature<"CoreGraph", "pagerank($self, alpha, personalization, max_iter, tol, nstart, weight, dangling, return_previous=False)",
+using PagerankSig = py::Signature<
+    "CoreGraph",
+    "pagerank($self, alpha, personalization, max_iter, tol, nstart, weight, dangling, return_previous=False)",
     "PageRank scores in node order, or `None` if it didn't converge.">;
 PagerankSig::Wrapper pagerank;
 

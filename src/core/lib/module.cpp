@@ -46,12 +46,9 @@ int exec(PyObject* module) {
   // The module functions in registration order, one row each, made from
   // the function's signature and its wrapper.
   static PyMethodDef functions[] = {
-      BuildGraphSig::row<build_graph>(),
-      CoreGraphFromBytesSig::row<core_graph_from_bytes>(),
-      BuildNativeSig::row<build_native>(),
-      BuildNativeArraysSig::row<build_native_arrays>(),
-      BuildRxSig::row<build_rx>(),
-      PySumSig::row<py_sum>(),
+      BuildGraphSig::row<build_graph>(),   CoreGraphFromBytesSig::row<core_graph_from_bytes>(),
+      BuildNativeSig::row<build_native>(), BuildNativeArraysSig::row<build_native_arrays>(),
+      BuildRxSig::row<build_rx>(),         PySumSig::row<py_sum>(),
       {nullptr, nullptr, 0, nullptr},
   };
   int rc = 0;

@@ -15,8 +15,6 @@
 namespace tamsel::lib {
 namespace {
 
-constexpr std::uint64_t MAX_NODE_POSITION = 4294967294ull;
-
 native::RawValue read_integer(PyObject* v) {
   // The interpreter's integer conversion (calls __index__); its error is
   // dropped and reported as a too large integer.
@@ -74,7 +72,7 @@ struct NodeIds {
     } else {
       if (PyErr_Occurred()) throw py::Error{};
       pos = nodes.size();
-      if (pos > MAX_NODE_POSITION) py::raise(PyExc_ValueError, "too many nodes");
+      if (pos > graph::MAX_NODES) py::raise(PyExc_ValueError, "too many nodes");
       if (node == Py_None) py::raise(PyExc_ValueError, "None cannot be a node");
       py::Ref value = py::new_u64(pos);
       if (PyDict_SetItem(dict.get(), node, value.get()) < 0) throw py::Error{};

@@ -9,16 +9,17 @@
 namespace tamsel::lib {
 
 using BuildNativeSig = py::Signature<"", "build_native(edges, nodes, directed, weight)",
-    "Build from Python edges. Returns the graph, the node list and the\n"
-    "node -> position dict.\n"
-    "\n"
-    "Each edge is `(u, v)`, `(u, v, weight)` (stored under `weight`) or\n"
-    "`(u, v, {attr: value})`. `nodes`, if given, are added first, in order.">;
+                                     "Build from Python edges. Returns the graph, the node list and the\n"
+                                     "node -> position dict.\n"
+                                     "\n"
+                                     "Each edge is `(u, v)`, `(u, v, weight)` (stored under `weight`) or\n"
+                                     "`(u, v, {attr: value})`. `nodes`, if given, are added first, in order.">;
 BuildNativeSig::Wrapper build_native;
 
-using BuildNativeArraysSig = py::Signature<"", "build_native_arrays(src, dst, weights, num_nodes, directed, weight)",
-    "Build from raw little-endian arrays: `src`/`dst` int64 node positions and\n"
-    "optional float64 `weights`. Nodes are `0..num_nodes`.">;
+using BuildNativeArraysSig =
+    py::Signature<"", "build_native_arrays(src, dst, weights, num_nodes, directed, weight)",
+                  "Build from raw little-endian arrays: `src`/`dst` int64 node positions and\n"
+                  "optional float64 `weights`. Nodes are `0..num_nodes`.">;
 BuildNativeArraysSig::Wrapper build_native_arrays;
 
 }  // namespace tamsel::lib

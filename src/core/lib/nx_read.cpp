@@ -466,7 +466,7 @@ class AdjWalk {
     for (std::size_t k = 0; k < attrs_.size(); ++k) {
       for (std::size_t j = 0; j < count; ++j) {
         const std::optional<NxWeight> p = multigraph_ ? plain_minimum(r.items[2 * j + 1], attrs_[k])
-                                                    : parse_plain_weight(r.values[j * attrs_.size() + k]);
+                                                      : parse_plain_weight(r.values[j * attrs_.size() + k]);
         if (!p) {
           rows_.csr.targets.resize(start);
           for (Vec<double>& c : rows_.columns) c.resize(start);
@@ -558,8 +558,8 @@ class AdjWalk {
 
 }  // namespace
 
-AdjRows read_adj(const NodeList& nodes, const NodeIndex& index, PyObject* adj,
-                 const Vec<Attr>& attrs, Vec<graph::WeightFlags>& flags, bool multigraph) {
+AdjRows read_adj(const NodeList& nodes, const NodeIndex& index, PyObject* adj, const Vec<Attr>& attrs,
+                 Vec<graph::WeightFlags>& flags, bool multigraph) {
   return AdjWalk(nodes, index, adj, attrs, flags, multigraph).run();
 }
 

@@ -7,7 +7,7 @@
 
 #include <optional>
 
-#include "graph/ptr_map.h"
+#include "lib/ptr_map.h"
 #include "lib/objects.h"
 #include "support/alloc.h"
 
@@ -91,8 +91,8 @@ struct AdjRows {
 // updating `flags` (one per attribute). Rows whose reading can run no Python
 // code are read ahead of their turn; from any object that could run Python
 // code on, the walk is strictly in order, and what was read ahead is dropped.
-AdjRows read_adj(const NodeList& nodes, const NodeIndex& index, PyObject* adj,
-                 const Vec<Attr>& attrs, Vec<graph::WeightFlags>& flags, bool multigraph);
+AdjRows read_adj(const NodeList& nodes, const NodeIndex& index, PyObject* adj, const Vec<Attr>& attrs,
+                 Vec<graph::WeightFlags>& flags, bool multigraph);
 
 // The attribute names as text (a str each, else the cast TypeError naming
 // str, without an argument note).

@@ -17,8 +17,7 @@ struct AllPaths;
 namespace tamsel::lib {
 
 struct CoreGraphObject {
-  PyObject_HEAD
-  graph::CoreGraph graph;
+  PyObject_HEAD graph::CoreGraph graph;
 };
 
 // The class objects, made on first use (under the interpreter lock); null
@@ -26,9 +25,7 @@ struct CoreGraphObject {
 PyObject* core_graph_type();
 PyObject* all_paths_type();
 
-inline const graph::CoreGraph& graph_of(PyObject* self) {
-  return reinterpret_cast<CoreGraphObject*>(self)->graph;
-}
+inline const graph::CoreGraph& graph_of(PyObject* self) { return reinterpret_cast<CoreGraphObject*>(self)->graph; }
 
 // A new CoreGraph object holding `g`.
 py::Ref wrap_graph(graph::CoreGraph&& g);

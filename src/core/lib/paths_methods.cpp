@@ -6,7 +6,7 @@
 #include <cmath>
 #include <span>
 
-#include "algorithms/paths.h"
+#include "algorithms/paths/paths.h"
 #include "lib/paths_methods.h"
 #include "lib/objects.h"
 #include "lib/shared_ints.h"
@@ -58,7 +58,8 @@ PyObject* reachable(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyO
   });
 }
 
-PyObject* bidirectional_dijkstra(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) noexcept {
+PyObject* bidirectional_dijkstra(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
+                                 PyObject* kwnames) noexcept {
   return py::frame([&] {
     auto a = BidirectionalDijkstraSig::bind(args, nargs, kwnames);
     const auto& g = graph_of(self);
@@ -120,7 +121,8 @@ PyObject* dijkstra_tree(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
     const bool reverse = a.to<4>(py::to_flag_or, false);
     const std::uint32_t source = checked_position(g, source64);
     const auto adj = py::unwrap(g.path_adj(weight, reverse));
-    auto r = py::without_gil([&] { return paths::dijkstra_tree(*adj.csr, g.n, adj.weights, source, cutoff, target); });
+    auto r =
+        py::without_gil([&] { return paths::dijkstra_tree(*adj.csr, g.n, adj.weights, source, cutoff, target); });
     const paths::DijkstraTree tree = py::unwrap(std::move(r));
     SharedInts ints(0);  // one tree: no table of n ints to share
     return tree_tuple(ints, tree.order, tree.dist, tree.parent, tree.first_seen).release();

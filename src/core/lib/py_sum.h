@@ -8,8 +8,7 @@
 
 namespace tamsel::lib {
 
-using PySumSig = py::Signature<"", "_py_sum(values, compensated)",
-    "CPython's float `sum()` (exposed for tests).">;
+using PySumSig = py::Signature<"", "_py_sum(values, compensated)", "CPython's float `sum()` (exposed for tests).">;
 PySumSig::Wrapper py_sum;
 
 }  // namespace tamsel::lib

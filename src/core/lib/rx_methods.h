@@ -9,12 +9,12 @@
 namespace tamsel::lib {
 
 using BuildRxSig = py::Signature<"", "build_rx(n, directed, src, dst, costs=None)",
-    "Build from compact node positions. `src`/`dst` are edges in insertion\n"
-    "order; `costs`, if given, has one value per edge.">;
+                                 "Build from compact node positions. `src`/`dst` are edges in insertion\n"
+                                 "order; `costs`, if given, has one value per edge.">;
 BuildRxSig::Wrapper build_rx;
 
-using RxSccSig =
-    py::Signature<"CoreGraph", "rx_scc($self)", "rustworkx's strongly connected components (petgraph Kosaraju order).">;
+using RxSccSig = py::Signature<"CoreGraph", "rx_scc($self)",
+                               "rustworkx's strongly connected components (petgraph Kosaraju order).">;
 RxSccSig::Wrapper rx_scc;
 
 using RxToposortSig =
@@ -22,8 +22,8 @@ using RxToposortSig =
 RxToposortSig::Wrapper rx_toposort;
 
 using RxDijkstraSig = py::Signature<"CoreGraph", "rx_dijkstra($self, source, goal=None)",
-    "rustworkx Dijkstra lengths from `source` (NaN = unreached). Raises\n"
-    "ValueError, as rustworkx does, on a NaN or negative cost it reaches.">;
+                                    "rustworkx Dijkstra lengths from `source` (NaN = unreached). Raises\n"
+                                    "ValueError, as rustworkx does, on a NaN or negative cost it reaches.">;
 RxDijkstraSig::Wrapper rx_dijkstra;
 
 }  // namespace tamsel::lib

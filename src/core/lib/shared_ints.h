@@ -56,7 +56,7 @@ class SharedInts {
 // per result, in order, the ints shared across the whole list (n is the node
 // count); each native result is released once it is a Python value.
 template <class R, class A, class B>
-py::Ref list_of_list_pairs(std::uint64_t n, Vec<R>& results, A R::*first, B R::*second) {
+py::Ref list_of_list_pairs(std::uint64_t n, Vec<R>& results, A R::* first, B R::* second) {
   SharedInts ints(n);
   py::Ref out = py::new_list(static_cast<Py_ssize_t>(results.size()));
   for (std::size_t i = 0; i < results.size(); ++i) {

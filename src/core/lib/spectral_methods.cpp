@@ -2,7 +2,7 @@
 // their arguments with the interpreter lock held; katz then runs without it,
 // while eigenvector keeps it for the whole call, since every iteration calls
 // the caller's Python hypot.
-#include "algorithms/spectral.h"
+#include "algorithms/spectral/spectral.h"
 #include "lib/spectral_methods.h"
 #include "lib/objects.h"
 

@@ -1,7 +1,7 @@
 // The structure methods of CoreGraph: core numbers, the bipartiteness test,
 // greedy colouring, label propagation and Kruskal's forest. Arguments and
 // checks with the interpreter lock held, the computation without it.
-#include "algorithms/structure.h"
+#include "algorithms/structure/structure.h"
 #include "lib/structure_methods.h"
 #include "lib/objects.h"
 

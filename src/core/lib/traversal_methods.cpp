@@ -5,8 +5,8 @@
 // Arguments are converted and checked with the lock held; the searches run
 // without it (bfs_many on the worker pool).
 
-#include "algorithms/traversal.h"
-#include "algorithms/dijkstra.h"
+#include "algorithms/traversal/traversal.h"
+#include "algorithms/traversal/dijkstra.h"
 #include "lib/component_lists.h"
 #include "lib/shared_ints.h"
 #include "lib/traversal_methods.h"

@@ -15,20 +15,20 @@ using DijkstraLengthsSig = py::Signature<"CoreGraph", "dijkstra_lengths($self, s
 DijkstraLengthsSig::Wrapper dijkstra_lengths;
 
 using BfsManySig = py::Signature<"CoreGraph", "bfs_many($self, sources, cutoff)",
-    "BFS orders and levels for each source (parallel).">;
+                                 "BFS orders and levels for each source (parallel).">;
 BfsManySig::Wrapper bfs_many;
 
 using ConnectedComponentsSig = py::Signature<"CoreGraph", "connected_components($self)">;
 ConnectedComponentsSig::Wrapper connected_components;
 
 using BfsEdgesSig = py::Signature<"CoreGraph", "bfs_edges($self, source, depth_limit, reverse=False)",
-    "`generic_bfs_edges` tree edges as `(parents, children)`. `reverse`\n"
-    "follows in-edges in exact order (directed graphs).">;
+                                  "`generic_bfs_edges` tree edges as `(parents, children)`. `reverse`\n"
+                                  "follows in-edges in exact order (directed graphs).">;
 BfsEdgesSig::Wrapper bfs_edges;
 
 using DfsForwardSig = py::Signature<"CoreGraph", "dfs_forward($self, starts, depth_limit)",
-    "DFS forward edges from `starts` (all nodes if `None`), with\n"
-    "`(start, start)` marking each new start.">;
+                                    "DFS forward edges from `starts` (all nodes if `None`), with\n"
+                                    "`(start, start)` marking each new start.">;
 DfsForwardSig::Wrapper dfs_forward;
 
 }  // namespace tamsel::lib

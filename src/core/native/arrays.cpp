@@ -12,8 +12,6 @@
 namespace tamsel::native {
 namespace {
 
-constexpr std::uint64_t MAX_NODES = 4294967294ull;  // every id then fits below NO_PARENT
-
 // The i-th 8-byte little-endian value of `bytes`.
 template <class T>
 T load(const char* bytes, std::uint64_t i) {
@@ -50,7 +48,7 @@ Result<graph::CoreGraph> build_arrays(std::string_view src, std::string_view dst
   const std::uint64_t needed = edges == 0 ? 0 : static_cast<std::uint64_t>(std::max(top_src, top_dst)) + 1;
   if (num_nodes && *num_nodes < needed) return value_error("num_nodes is smaller than the largest node id");
   const std::uint64_t n = num_nodes ? *num_nodes : needed;
-  if (n > MAX_NODES) return value_error("too many nodes");
+  if (n > graph::MAX_NODES) return value_error("too many nodes");
 
   Builder builder(directed);
   builder.reserve(edges);

@@ -48,11 +48,13 @@ graph::Csr place_rows(std::uint64_t n, ForEachEntry&& for_each_entry, Vec<Payloa
   std::uint64_t* next = cursor.data();
   auto hint = [&](std::uint32_t from) { prefetch(next + from); };
   if (values) {
-    for_each_entry([&](std::uint32_t from, std::uint32_t to, Payload value) {
-      const std::uint64_t p = next[from]++;
-      targets[p] = to;
-      values[p] = value;
-    }, hint);
+    for_each_entry(
+        [&](std::uint32_t from, std::uint32_t to, Payload value) {
+          const std::uint64_t p = next[from]++;
+          targets[p] = to;
+          values[p] = value;
+        },
+        hint);
   } else {
     for_each_entry([&](std::uint32_t from, std::uint32_t to, Payload) { targets[next[from]++] = to; }, hint);
   }

@@ -67,9 +67,7 @@ class EdgeIndex {
   }
 
   // Hints the memory of `key`'s first slot into the cache ahead of its probe.
-  void prefetch(std::uint64_t key) const {
-    tamsel::prefetch(table_.data() + (hash(key) & mask_));
-  }
+  void prefetch(std::uint64_t key) const { tamsel::prefetch(table_.data() + (hash(key) & mask_)); }
 
  private:
   std::uint64_t hash(std::uint64_t key) const {

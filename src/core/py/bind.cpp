@@ -55,8 +55,7 @@ void bind_arguments(const BindSpec& sig, PyObject* const* args, Py_ssize_t nargs
     }
     if (match < 0)
       fail(display_name(sig) + " got an unexpected keyword argument '" + std::string(text, len) + "'");
-    if (out[match])
-      fail(display_name(sig) + " got multiple values for argument '" + sig.params[match] + "'");
+    if (out[match]) fail(display_name(sig) + " got multiple values for argument '" + sig.params[match] + "'");
     out[match] = args[nargs + k];
   }
   const char* missing[64];

@@ -187,8 +187,7 @@ Vec<double> to_f64_list(PyObject* o, ArgName name) {
     Vec<double> out;
     if (!PyUnicode_Check(o) && PySequence_Check(o)) out.reserve(reserve_hint(o));
     for_each_in_sequence(
-        o, [](PyObject* item, void* ctx) { static_cast<Vec<double>*>(ctx)->push_back(as_f64(item)); },
-        &out);
+        o, [](PyObject* item, void* ctx) { static_cast<Vec<double>*>(ctx)->push_back(as_f64(item)); }, &out);
     return out;
   });
 }
@@ -203,7 +202,8 @@ Vec<std::uint8_t> to_flag_list(PyObject* o, ArgName name) {
     Vec<std::uint8_t> out;
     if (!PyUnicode_Check(o) && PySequence_Check(o)) out.reserve(reserve_hint(o));
     for_each_in_sequence(
-        o, [](PyObject* item, void* ctx) { static_cast<Vec<std::uint8_t>*>(ctx)->push_back(as_flag(item)); }, &out);
+        o, [](PyObject* item, void* ctx) { static_cast<Vec<std::uint8_t>*>(ctx)->push_back(as_flag(item)); },
+        &out);
     return out;
   });
 }
@@ -212,9 +212,7 @@ bool to_flag(PyObject* o, ArgName name) {
   return noted(name, [&] { return as_flag(o); });
 }
 
-bool to_flag_or(PyObject* o, ArgName name, bool absent) {
-  return o ? to_flag(o, name) : absent;
-}
+bool to_flag_or(PyObject* o, ArgName name, bool absent) { return o ? to_flag(o, name) : absent; }
 
 std::string to_name(PyObject* o, ArgName name) {
   return noted(name, [&] { return as_str(o); });

@@ -73,7 +73,8 @@ Ref new_f64(double v);
 Ref new_str(std::string_view utf8);
 Ref new_bytes(std::string_view data);
 Ref list_of_u32(std::span<const std::uint32_t> v);
-Ref pair_of_u32_lists(std::span<const std::uint32_t> first, std::span<const std::uint32_t> second);  // (list, list)
+Ref pair_of_u32_lists(std::span<const std::uint32_t> first,
+                      std::span<const std::uint32_t> second);  // (list, list)
 Ref list_of_u64(std::span<const std::uint64_t> v);
 Ref list_of_f64(std::span<const double> v);
 Ref new_list(Py_ssize_t size);

@@ -16,10 +16,9 @@ namespace tamsel::py {
 PyObject* internal_failure_type() {
   static PyObject* type = nullptr;  // created once per process, under the lock
   if (!type) {
-    type = PyErr_NewExceptionWithDoc(
-        "tamsel._core.InternalFailure",
-        "A broken internal invariant of tamsel._core (derives from BaseException).",
-        PyExc_BaseException, nullptr);
+    type = PyErr_NewExceptionWithDoc("tamsel._core.InternalFailure",
+                                     "A broken internal invariant of tamsel._core (derives from BaseException).",
+                                     PyExc_BaseException, nullptr);
   }
   return type;
 }
@@ -35,9 +34,7 @@ void raise(const ErrorValue& e) {
     case ErrorKind::Index: raise(PyExc_IndexError, e.message.c_str());
     case ErrorKind::Type: raise(PyExc_TypeError, e.message.c_str());
     case ErrorKind::NotImplemented: raise(PyExc_NotImplementedError, e.message.c_str());
-    case ErrorKind::OverflowNoArgs:
-      PyErr_SetNone(PyExc_OverflowError);
-      throw Error{};
+    case ErrorKind::OverflowNoArgs: PyErr_SetNone(PyExc_OverflowError); throw Error{};
     case ErrorKind::NegativeCycle: {
       PyObject* args = Py_BuildValue("(ss)", "Contradictory paths found:", "negative weights?");
       if (args) {
@@ -55,8 +52,7 @@ void raise_cast(PyObject* obj, const char* expected) {
     PyErr_Format(PyExc_TypeError, "'None' is not an instance of '%s'", expected);
   } else {
     Ref name = Ref::steal(PyType_GetName(Py_TYPE(obj)));
-    if (name)
-      PyErr_Format(PyExc_TypeError, "'%U' object is not an instance of '%s'", name.get(), expected);
+    if (name) PyErr_Format(PyExc_TypeError, "'%U' object is not an instance of '%s'", name.get(), expected);
   }
   throw Error{};
 }
@@ -90,8 +86,7 @@ void handle_current_exception() noexcept {
   try {
     throw;
   } catch (const Error&) {
-    if (!PyErr_Occurred())
-      PyErr_SetString(PyExc_SystemError, "exception already set by the C API");
+    if (!PyErr_Occurred()) PyErr_SetString(PyExc_SystemError, "exception already set by the C API");
   } catch (const InternalFailure& f) {
     set_internal_failure(f.message.c_str(), f.where);
   } catch (const std::bad_alloc&) {

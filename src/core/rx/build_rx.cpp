@@ -44,14 +44,18 @@ struct Entries {
 // the entries of `first`, then those of `second` (rows keep the order of the
 // lists), and with costs, the cost column aligned with its slots.
 graph::Csr fill_rows(std::uint64_t n, const Entries& first, const Entries* second, Vec<double>* slot_costs) {
-  return native::place_rows<double>(n, [&](auto&& f, auto&& hint) {
-    first(f, hint);
-    if (second) (*second)(f, hint);
-  }, slot_costs);
+  return native::place_rows<double>(
+      n,
+      [&](auto&& f, auto&& hint) {
+        first(f, hint);
+        if (second) (*second)(f, hint);
+      },
+      slot_costs);
 }
 
 Result<graph::CoreGraph> build_rx(std::uint64_t n, bool directed, std::span<const std::uint32_t> src,
-                                  std::span<const std::uint32_t> dst, std::optional<std::span<const double>> costs) {
+                                  std::span<const std::uint32_t> dst,
+                                  std::optional<std::span<const double>> costs) {
   const std::size_t m = src.size();
   if (dst.size() != m || (costs && costs->size() != m)) return value_error("edge arrays differ in length");
   if (n > UINT32_MAX) return value_error("node count " + std::to_string(n) + " exceeds 4294967295");

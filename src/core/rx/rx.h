@@ -14,7 +14,7 @@
 #include <span>
 #include <string_view>
 
-#include "algorithms/traversal.h"
+#include "algorithms/traversal/traversal.h"
 #include "graph/core_graph.h"
 #include "support/alloc.h"
 #include "support/result.h"
@@ -36,7 +36,8 @@ inline constexpr std::string_view COST_COLUMN = "__rx_cost__";
 // ValueError "edge endpoint out of range" for the first src value >= n,
 // else the first dst value >= n. Nothing is built when one is raised.
 Result<graph::CoreGraph> build_rx(std::uint64_t n, bool directed, std::span<const std::uint32_t> src,
-                                  std::span<const std::uint32_t> dst, std::optional<std::span<const double>> costs);
+                                  std::span<const std::uint32_t> dst,
+                                  std::optional<std::span<const double>> costs);
 
 // One step of petgraph's Dfs::next over `rows`: pops positions off `stack`
 // until one is not discovered (false when the stack runs empty first), marks

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-#include "algorithms/heap.h"
+#include "algorithms/traversal/heap.h"
 #include "rx/rx.h"
 #include "support/check.h"
 #include "support/huge_pages.h"

@@ -72,8 +72,9 @@ Vec<const typename Map::value_type*> sorted_entries(const Map& map) {
   entries.reserve(map.size());
   for (const auto& entry : map) entries.push_back(&entry);
   // string_view compares its chars as unsigned bytes, like memcmp.
-  std::stable_sort(entries.begin(), entries.end(),
-                   [](const auto* a, const auto* b) { return std::string_view(a->first) < std::string_view(b->first); });
+  std::stable_sort(entries.begin(), entries.end(), [](const auto* a, const auto* b) {
+    return std::string_view(a->first) < std::string_view(b->first);
+  });
   return entries;
 }
 

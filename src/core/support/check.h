@@ -18,8 +18,8 @@ struct InternalFailure {
 
 }  // namespace tamsel
 
-#define TAMSEL_CHECK(cond, message)                   \
-  do {                                                \
-    if (!(cond)) [[unlikely]]                         \
-      ::tamsel::internal_failure(message);            \
+#define TAMSEL_CHECK(cond, message) \
+  do { \
+    if (!(cond)) [[unlikely]] \
+      ::tamsel::internal_failure(message); \
   } while (0)

@@ -27,7 +27,9 @@ struct [[nodiscard]] ErrorValue {
 [[nodiscard]] inline ErrorValue value_error(std::string m) { return {ErrorKind::Value, std::move(m)}; }
 [[nodiscard]] inline ErrorValue index_error(std::string m) { return {ErrorKind::Index, std::move(m)}; }
 [[nodiscard]] inline ErrorValue type_error(std::string m) { return {ErrorKind::Type, std::move(m)}; }
-[[nodiscard]] inline ErrorValue not_implemented(std::string m) { return {ErrorKind::NotImplemented, std::move(m)}; }
+[[nodiscard]] inline ErrorValue not_implemented(std::string m) {
+  return {ErrorKind::NotImplemented, std::move(m)};
+}
 
 inline constexpr const char* NODE_OUT_OF_RANGE = "node index out of range";
 
@@ -60,9 +62,8 @@ class [[nodiscard]] Result {
 #define TAMSEL_CONCAT(a, b) TAMSEL_CONCAT_INNER(a, b)
 
 // `lhs = value of expr`, or return its error.
-#define TAMSEL_TRY_ASSIGN(lhs, expr) \
-  TAMSEL_TRY_ASSIGN_IMPL(TAMSEL_CONCAT(tamsel_try_, __LINE__), lhs, expr)
+#define TAMSEL_TRY_ASSIGN(lhs, expr) TAMSEL_TRY_ASSIGN_IMPL(TAMSEL_CONCAT(tamsel_try_, __LINE__), lhs, expr)
 #define TAMSEL_TRY_ASSIGN_IMPL(tmp, lhs, expr) \
-  auto tmp = (expr);                           \
+  auto tmp = (expr); \
   if (!tmp.ok()) return std::move(tmp).error(); \
   lhs = std::move(tmp).value()
