@@ -138,16 +138,23 @@ void bfs_stats_chunk(const graph::Csr& csr, BitParallelBfs& scratch, std::span<c
     std::uint64_t searches = 0;  // the searches that found a node at this level
     std::size_t next_count = 0;
     bool next_listed = true;
-    if (listed) {
-      for (std::size_t i = 0; i < count; ++i) {
-        const std::uint32_t w = list[i];
-        const std::uint64_t arrived = frontier[w];
-        frontier[w] = 0;
-        const std::uint64_t fresh = arrived & ~visited[w];
-        if (fresh == 0) continue;
+    // w's step: its arrivals leave the frontier, and those of searches that
+    // had not reached w yet are marked visited and counted.
+    const auto take_arrivals = [&](std::size_t w) {
+      const std::uint64_t fresh = frontier[w] & ~visited[w];
+      frontier[w] = 0;
+      if (fresh != 0) {
         searches |= fresh;
         visited[w] |= fresh;
         found.add(fresh);
+      }
+      return fresh;
+    };
+    if (listed) {
+      for (std::size_t i = 0; i < count; ++i) {
+        const std::uint32_t w = list[i];
+        const std::uint64_t fresh = take_arrivals(w);
+        if (fresh == 0) continue;
         const std::uint64_t slot = offsets[w], end = offsets[w + 1];
         if (next_listed && end - slot <= capacity - next_count) {
           push_listed(targets, slot, end, fresh, next, next_list, next_count);
@@ -159,14 +166,9 @@ void bfs_stats_chunk(const graph::Csr& csr, BitParallelBfs& scratch, std::span<c
     } else {
       std::uint64_t pushed = 0;
       for (std::size_t w = 0; w < n; ++w) {
-        const std::uint64_t arrived = frontier[w];
-        if (arrived == 0) continue;
-        frontier[w] = 0;
-        const std::uint64_t fresh = arrived & ~visited[w];
+        if (frontier[w] == 0) continue;
+        const std::uint64_t fresh = take_arrivals(w);
         if (fresh == 0) continue;
-        searches |= fresh;
-        visited[w] |= fresh;
-        found.add(fresh);
         const std::uint64_t slot = offsets[w], end = offsets[w + 1];
         pushed += end - slot;
         for (std::uint64_t s = slot; s < end; ++s) next[targets[s]] |= fresh;
