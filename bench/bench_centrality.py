@@ -273,13 +273,13 @@ def thread_time(tool, algorithm, threads, weighted, n, m, repeat):
     return parse(out)
 
 
-def threads_section(thread_counts, sample, large_n, large_sample, weightings=(False, True), repeat=3):
+def threads_section(thread_counts, sample, large_n, large_sample, weightings=(False, True), repeat=3, n=2000):
     print("\nby worker threads (subprocesses; NetworkX single-threaded on a source sample, scaled: ~;"
           " NX/core/T is the ratio per thread)")
     print(f"{'variant':28} {'graph':10} {'threads':>7} {head('NetworkX')} {head('rustworkx')} {head('_core')}"
           f" {'NX/core':>9} {'NX/core/T':>9} {'rx/core':>9} {'core speed-up':>14}")
     # (algorithm, weighted, n, m, NetworkX's sources, repeats, with rustworkx)
-    runs = [(algorithm, weighted, 2000, 10000, sample, repeat, True)
+    runs = [(algorithm, weighted, n, 5 * n, sample, repeat, True)
             for algorithm in ("betweenness", "edge_betweenness", "closeness", "harmonic")
             for weighted in weightings]
     # rustworkx runs one BFS per source: hours on one thread at this size.
@@ -395,7 +395,7 @@ def pagerank_large(n, repeat):
 def main(argv=None):
     p = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     p.add_argument("--quick", action="store_true",
-                   help="graphs up to 10^4 nodes, small source samples, the thread section unweighted")
+                   help="betweenness on 10^3 nodes, the rest up to 10^4, a smaller thread section, unweighted")
     p.add_argument("--threads-only", action="store_true", help="only the section by worker threads")
     p.add_argument("--bare-only", action="store_true", help="only the bare C++ Dijkstra kernels")
     args = p.parse_args(argv)
@@ -403,8 +403,9 @@ def main(argv=None):
     thread_counts = sorted({1, cores} if args.quick else {1, 2, 4, 8, cores})
 
     def by_threads():
-        threads_section(thread_counts, 20 if args.quick else 400, 5000 if args.quick else 10**5,
-                        10, (False,) if args.quick else (False, True), 2 if args.quick else 3)
+        threads_section(thread_counts, 10 if args.quick else 400, 2000 if args.quick else 10**5,
+                        10, (False,) if args.quick else (False, True), 2 if args.quick else 3,
+                        1000 if args.quick else 2000)
 
     if args.threads_only:
         by_threads()
@@ -419,11 +420,12 @@ def main(argv=None):
           f"{os.cpu_count()} logical processors; peers use their own defaults outside the thread section")
     conversions(graphs, repeat)
     if args.quick:
-        samples = {10**3: (20, 10**3), 10**4: (2, 10)}
+        samples = {10**3: (10, 10**3)}
     else:
         samples = {10**3: (10**3, 10**3), 10**4: (100, 300), 10**5: (10, 50)}
-    brandes("betweenness", graphs, samples, repeat)
-    brandes("edge_betweenness", graphs, samples, repeat)
+    brandes_graphs = graphs[:2] if args.quick else graphs
+    brandes("betweenness", brandes_graphs, samples, repeat)
+    brandes("edge_betweenness", brandes_graphs, samples, repeat)
     nx_samples = {10**3: 20 if args.quick else 100, 10**4: 20, 10**5: 5}
     closeness_harmonic(graphs[:2] if args.quick else graphs[:4], nx_samples, repeat)
     pagerank(graphs, repeat)

@@ -27,8 +27,8 @@ above it) and ratios of the best rounds measured in the same process:
 Conversion (build_graph) is not timed. dijkstra_many and bfs_many build
 their Python lists in batches of sources so that memory stays bounded;
 rustworkx's all-pairs result is a native mapping converted lazily, so it
-does not pay for Python objects. --quick uses 1000/5000 and 5*10^4/2.5*10^5
-nodes/edges, a 7x7 grid, 10 NetworkX sources and 2 rounds.
+does not pay for Python objects. --quick uses 1000/5000 and 2*10^4/10^5
+nodes/edges, a 7x7 grid, 4 NetworkX sources and 2 rounds.
 """
 
 import argparse
@@ -236,7 +236,7 @@ def run_child(args):
 
 def main(argv=None):
     p = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    p.add_argument("--quick", action="store_true", help="10^3/5*10^3 and 5*10^4/2.5*10^5 nodes/edges")
+    p.add_argument("--quick", action="store_true", help="10^3/5*10^3 and 2*10^4/10^5 nodes/edges, 4 NetworkX sources")
     p.add_argument("--child", action="store_true", help=argparse.SUPPRESS)
     p.add_argument("--rx-paths", action="store_true", help=argparse.SUPPRESS)
     p.add_argument("--n-small", type=int)
@@ -244,18 +244,18 @@ def main(argv=None):
     p.add_argument("--n-large", type=int)
     p.add_argument("--m-large", type=int)
     p.add_argument("--nx-sources", type=int, help="NetworkX sources timed for the all-sources runs (default 20,"
-                   " 10 with --quick)")
+                   " 4 with --quick)")
     p.add_argument("--grid", type=int, help="side of the grid for all_shortest_paths (default 11, 7 with --quick)")
     p.add_argument("--repeat", type=int, help="rounds per benchmark, best kept (default 1, 2 with --quick)")
     args = p.parse_args(argv)
     small = (1000, 5000) if args.quick else (10**4, 5 * 10**4)
-    large = (5 * 10**4, 25 * 10**4) if args.quick else (10**6, 2 * 10**6)
+    large = (2 * 10**4, 10**5) if args.quick else (10**6, 2 * 10**6)
     args.n_small = args.n_small or small[0]
     args.m_small = args.m_small or small[1]
     args.n_large = args.n_large or large[0]
     args.m_large = args.m_large or large[1]
     args.repeat = args.repeat or (2 if args.quick else 1)
-    args.nx_sources = args.nx_sources or (10 if args.quick else 20)
+    args.nx_sources = args.nx_sources or (4 if args.quick else 20)
     args.grid = args.grid or (7 if args.quick else 11)
     if args.rx_paths:
         run_rx_paths(args)
