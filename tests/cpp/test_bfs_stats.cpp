@@ -16,11 +16,8 @@ namespace {
 using tamsel::algorithms::distance::BfsStats;
 using tamsel::graph::Csr;
 
-// Random rows (self-loops and repeated targets included).
-Csr random_rows(std::uint32_t n, std::uint64_t slots, std::mt19937_64& rng) {
-  std::vector<std::vector<std::uint32_t>> rows(n);
-  for (std::uint64_t i = 0; n > 0 && i < slots; ++i)
-    rows[rng() % n].push_back(static_cast<std::uint32_t>(rng() % n));
+// The CSR of these rows, in order.
+Csr csr_of(const std::vector<std::vector<std::uint32_t>>& rows) {
   Csr csr;
   csr.offsets.push_back(0);
   for (const auto& row : rows) {
@@ -30,6 +27,14 @@ Csr random_rows(std::uint32_t n, std::uint64_t slots, std::mt19937_64& rng) {
   return csr;
 }
 
+// Random rows (self-loops and repeated targets included).
+Csr random_rows(std::uint32_t n, std::uint64_t slots, std::mt19937_64& rng) {
+  std::vector<std::vector<std::uint32_t>> rows(n);
+  for (std::uint64_t i = 0; n > 0 && i < slots; ++i)
+    rows[rng() % n].push_back(static_cast<std::uint32_t>(rng() % n));
+  return csr_of(rows);
+}
+
 // Rows from an undirected edge list (both directions).
 Csr rows_of(std::uint32_t n, const std::vector<std::pair<std::uint32_t, std::uint32_t>>& edges) {
   std::vector<std::vector<std::uint32_t>> rows(n);
@@ -37,13 +42,7 @@ Csr rows_of(std::uint32_t n, const std::vector<std::pair<std::uint32_t, std::uin
     rows[u].push_back(v);
     rows[v].push_back(u);
   }
-  Csr csr;
-  csr.offsets.push_back(0);
-  for (const auto& row : rows) {
-    csr.targets.insert(csr.targets.end(), row.begin(), row.end());
-    csr.offsets.push_back(csr.targets.size());
-  }
-  return csr;
+  return csr_of(rows);
 }
 
 // A path of `len` nodes, a clique of `k`, and a second path of `len` nodes,
