@@ -273,14 +273,15 @@ def thread_time(tool, algorithm, threads, weighted, n, m, repeat):
     return parse(out)
 
 
-def threads_section(thread_counts, sample, large_n, large_sample, weightings=(False, True), repeat=3, n=2000):
+def threads_section(thread_counts, sample, large_n, large_sample, weightings=(False, True), repeat=3, n=2000,
+                    algorithms=("betweenness", "edge_betweenness", "closeness", "harmonic")):
     print("\nby worker threads (subprocesses; NetworkX single-threaded on a source sample, scaled: ~;"
           " NX/core/T is the ratio per thread)")
     print(f"{'variant':28} {'graph':10} {'threads':>7} {head('NetworkX')} {head('rustworkx')} {head('_core')}"
           f" {'NX/core':>9} {'NX/core/T':>9} {'rx/core':>9} {'core speed-up':>14}")
     # (algorithm, weighted, n, m, NetworkX's sources, repeats, with rustworkx)
     runs = [(algorithm, weighted, n, 5 * n, sample, repeat, True)
-            for algorithm in ("betweenness", "edge_betweenness", "closeness", "harmonic")
+            for algorithm in algorithms
             for weighted in weightings]
     # rustworkx runs one BFS per source: hours on one thread at this size.
     runs.append(("closeness", False, large_n, 5 * large_n, large_sample, 1, False))
@@ -395,7 +396,7 @@ def pagerank_large(n, repeat):
 def main(argv=None):
     p = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     p.add_argument("--quick", action="store_true",
-                   help="betweenness on 10^3 nodes, the rest up to 10^4, a smaller thread section, unweighted")
+                   help="betweenness on 10^3 nodes, the rest up to 10^4, a smaller thread section")
     p.add_argument("--threads-only", action="store_true", help="only the section by worker threads")
     p.add_argument("--bare-only", action="store_true", help="only the bare C++ Dijkstra kernels")
     args = p.parse_args(argv)
@@ -405,7 +406,9 @@ def main(argv=None):
     def by_threads():
         threads_section(thread_counts, 10 if args.quick else 400, 2000 if args.quick else 10**5,
                         10, (False,) if args.quick else (False, True), 2 if args.quick else 3,
-                        1000 if args.quick else 2000)
+                        1000 if args.quick else 2000,
+                        ("betweenness", "closeness") if args.quick else ("betweenness", "edge_betweenness", "closeness",
+                                                                          "harmonic"))
 
     if args.threads_only:
         by_threads()
@@ -426,7 +429,7 @@ def main(argv=None):
     brandes_graphs = graphs[:2] if args.quick else graphs
     brandes("betweenness", brandes_graphs, samples, repeat)
     brandes("edge_betweenness", brandes_graphs, samples, repeat)
-    nx_samples = {10**3: 20 if args.quick else 100, 10**4: 20, 10**5: 5}
+    nx_samples = {10**3: 10 if args.quick else 100, 10**4: 20, 10**5: 5}
     closeness_harmonic(graphs[:2] if args.quick else graphs[:4], nx_samples, repeat)
     pagerank(graphs, repeat)
     by_threads()
